@@ -24,13 +24,18 @@ endfunction()
 # harnix_test(name SOURCES ... [DEPS ...] [DISPLAY] [OWN_MAIN] [TIMEOUT seconds])
 # A GoogleTest program registered with ctest. DISPLAY runs it under xvfb-run;
 # every other test that creates windows uses Qt's offscreen platform. OWN_MAIN: the sources
-# define main, otherwise GoogleTest's is linked (after DEPS, so that forms_testing's wins).
+# define main; otherwise a window test (one that links the window-test driver forms_testing)
+# takes the driver's main, forms_testing_main, and any other test GoogleTest's.
 function(harnix_test name)
   cmake_parse_arguments(ARG "DISPLAY;OWN_MAIN" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   if(NOT ARG_OWN_MAIN)
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    if(forms_testing IN_LIST ARG_DEPS)
+      target_link_libraries(${name} PRIVATE forms_testing_main)
+    else()
+      target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   harnix_warnings(${name})
