@@ -1,7 +1,15 @@
-# Writes the inventory of the project's own targets (folder, sources, link libraries), one line
-# a target, for the architecture test: it checks the link graph and the includes against it.
-# Each folder the configure entered is listed too, and each optional one left out, so that the
-# test finds a folder of the tree that the folder lists forget.
+# The layering that the architecture test checks (tests/architecture/check_architecture.py),
+# and the inventory of the project's targets that it reads beside the compiler's dependency
+# records.
+
+# The libraries that Vardex uses stand without Qt, and so does the store's logic: known by
+# their folders, so that a new folder under vardex/ is covered at once. The ThreadSanitizer
+# build holds the first set only.
+set(HARNIX_VARDEX_FOLDERS
+    "platform/(wintypes|com|jtc|registry|reslib|eventlog|stackwalk|version|errorreport)|vardex(/.*)?")
+set(HARNIX_THREAD_SANITIZED_FOLDERS "^(${HARNIX_VARDEX_FOLDERS})$")
+set(HARNIX_QT_FREE_FOLDERS "^(harnix/magasin|${HARNIX_VARDEX_FOLDERS})$")
+
 function(harnix_collect_targets dir out_targets out_dirs)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -15,6 +23,12 @@ function(harnix_collect_targets dir out_targets out_dirs)
   set(${out_dirs} ${dirs} PARENT_SCOPE)
 endfunction()
 
+# harnix_write_target_inventory(file): one line a target (name, kind, folder, sources, link
+# libraries, roles; tab-separated, lists separated by "|"), written at generation time so that
+# the sources and link libraries are those the build uses, generator expressions evaluated.
+# The roles: qt_free (by folder), windows and shell (the HARNIX_ROLE property that
+# harnix_library sets). Each folder the configure entered is listed too (kind DIRECTORY), and
+# each optional one left out (OFF_DIRECTORY), so that the test finds a folder the lists forget.
 function(harnix_write_target_inventory file)
   harnix_collect_targets(${CMAKE_SOURCE_DIR} targets dirs)
   set(lines "")
@@ -25,33 +39,36 @@ function(harnix_write_target_inventory file)
     endif()
     get_target_property(dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR} ${dir})
-    get_target_property(sources ${target} SOURCES)
+    set(roles "")
+    if(dir MATCHES "${HARNIX_QT_FREE_FOLDERS}")
+      list(APPEND roles qt_free)
+    endif()
+    get_target_property(role ${target} HARNIX_ROLE)
+    if(role)
+      list(APPEND roles ${role})
+    endif()
+    string(JOIN "|" roles ${roles})
     if(type STREQUAL "INTERFACE_LIBRARY")
-      get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+      set(links "$<TARGET_PROPERTY:${target},INTERFACE_LINK_LIBRARIES>")
     else()
-      get_target_property(links ${target} LINK_LIBRARIES)
+      set(links "$<TARGET_PROPERTY:${target},LINK_LIBRARIES>")
     endif()
-    if(NOT sources)
-      set(sources "")
-    endif()
-    if(NOT links)
-      set(links "")
-    endif()
-    string(JOIN "|" sources ${sources})
-    string(JOIN "|" links ${links})
-    string(APPEND lines "${target}\t${type}\t${dir}\t${sources}\t${links}\n")
+    # A link written inside a generator expression counts as the build evaluates it.
+    set(links "$<TARGET_GENEX_EVAL:${target},${links}>")
+    set(sources "$<TARGET_PROPERTY:${target},SOURCES>")
+    string(APPEND lines "${target}\t${type}\t${dir}\t$<JOIN:${sources},|>\t$<JOIN:${links},|>\t${roles}\n")
   endforeach()
   foreach(dir IN LISTS dirs)
     file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR} ${dir})
-    string(APPEND lines "${dir}\tDIRECTORY\t${dir}\t\t\n")
+    string(APPEND lines "${dir}\tDIRECTORY\t${dir}\t\t\t\n")
   endforeach()
   foreach(optional tests:HARNIX_BUILD_TESTS bench:HARNIX_BUILD_BENCH fuzz:HARNIX_FUZZ)
     string(REPLACE ":" ";" optional ${optional})
     list(GET optional 0 dir)
     list(GET optional 1 option)
     if(NOT ${option})
-      string(APPEND lines "${dir}\tOFF_DIRECTORY\t${dir}\t\t\n")
+      string(APPEND lines "${dir}\tOFF_DIRECTORY\t${dir}\t\t\t\n")
     endif()
   endforeach()
-  file(WRITE ${file} "${lines}")
+  file(GENERATE OUTPUT ${file} CONTENT "${lines}")
 endfunction()

@@ -5,10 +5,12 @@ function(harnix_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${HARNIX_WERROR}>:-Werror>)
 endfunction()
 
-# harnix_library(name SOURCES ... [DEPS ...] [SHARED])
+# harnix_library(name SOURCES ... [DEPS ...] [SHARED] [WINDOWS | SHELL])
 # One library per folder; its headers are included as "folder/Header.h" from the tree root.
+# WINDOWS marks a subsystem's window library, which links no other subsystem's; SHELL the main
+# window's, which assembles them. The architecture test reads the mark (HARNIX_ROLE).
 function(harnix_library name)
-  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;WINDOWS;SHELL" "" "SOURCES;DEPS" ${ARGN})
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()
@@ -19,18 +21,28 @@ function(harnix_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
   harnix_warnings(${name})
+  if(ARG_WINDOWS)
+    set_target_properties(${name} PROPERTIES HARNIX_ROLE windows)
+  elseif(ARG_SHELL)
+    set_target_properties(${name} PROPERTIES HARNIX_ROLE shell)
+  endif()
 endfunction()
 
 # harnix_test(name SOURCES ... [DEPS ...] [DISPLAY] [OWN_MAIN] [TIMEOUT seconds])
 # A GoogleTest program registered with ctest. DISPLAY runs it under xvfb-run;
 # every other test that creates windows uses Qt's offscreen platform. OWN_MAIN: the sources
-# define main, otherwise GoogleTest's is linked (after DEPS, so that forms_testing's wins).
+# define main; otherwise a window test (one that links the window-test driver forms_testing)
+# takes the driver's main, forms_testing_main, and any other test GoogleTest's.
 function(harnix_test name)
   cmake_parse_arguments(ARG "DISPLAY;OWN_MAIN" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   if(NOT ARG_OWN_MAIN)
-    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    if(forms_testing IN_LIST ARG_DEPS)
+      target_link_libraries(${name} PRIVATE forms_testing_main)
+    else()
+      target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   harnix_warnings(${name})

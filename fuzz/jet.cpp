@@ -11,6 +11,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
+#include "platform/jet/Signature.h"
 #include "platform/vb/Error.h"
 
 #include <sanitizer/common_interface_defs.h>

@@ -2,8 +2,8 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
-#include "platform/jet/Jet.h"
 #include "platform/jet/JetCopie.h"
+#include "platform/jet/Signature.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
 #include "platform/win/Codepage.h"

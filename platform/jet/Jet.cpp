@@ -14,8 +14,8 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace jet {
@@ -169,16 +169,6 @@ void CopierTable(MdbHandle* mdb, MdbCatalogEntry* entree, ado::Connection& cible
 }
 
 } // namespace
-
-bool IsJetFile(const std::string& path)
-{
-    std::ifstream fichier(path, std::ios::binary);
-    char entete[19] = {};
-    if (!fichier.read(entete, sizeof entete))
-        return false;
-    const std::string_view moteur(entete + 4, 15);
-    return moteur == "Standard Jet DB" || moteur == "Standard ACE DB";
-}
 
 void CopyToDatabase(const std::string& jetPath, const std::string& target)
 {

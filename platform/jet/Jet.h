@@ -7,9 +7,6 @@
 
 namespace jet {
 
-// Whether the file begins as a Jet (or ACE) database file does.
-bool IsJetFile(const std::string& path);
-
 // Copies every user table of the Jet file, its columns and rows, into a new database file at
 // target, without a password. Texts come as UTF-8, dates as dates (also before 1900 and up to
 // 9999), amounts exactly; pictures and other binary values are left empty. Raises vb::Error

@@ -5,6 +5,7 @@
 #include "platform/jet/Jet.h"
 #include "Damaged.h"
 #include "platform/jet/JetCopie.h"
+#include "platform/jet/Signature.h"
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
