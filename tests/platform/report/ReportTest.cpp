@@ -299,7 +299,7 @@ TEST_F(ReportEngine, BinaryFieldsHaveNoText)
     rapport->SetDataSource(1, Open("Fiches"));
     rapport->ReadRecords();
     QStringList texts;
-    for (const report::Item& item : rapport->Pages().pages.at(0).items)
+    for (const report::Item& item : rapport->Pages().PageAt(0).items)
         texts << item.text;
     EXPECT_TRUE(texts.contains("gant") && texts.contains("botte")) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains("Photo "));
@@ -396,10 +396,11 @@ TEST_F(ReportEngine, LabelLinesReadWholeBesideAPicture)
     rapport->SetPictureFolder(dir.path());
     rapport->SetDataSource(1, Open("Fiches"));
     rapport->ReadRecords();
-    ASSERT_EQ(rapport->Pages().pages.size(), 1u);
+    ASSERT_EQ(rapport->PageCount(), 1);
+    const report::Page page = rapport->Pages().PageAt(0);
     const report::Item* nom = nullptr;
     const report::Item* photo = nullptr;
-    for (const report::Item& item : rapport->Pages().pages[0].items) {
+    for (const report::Item& item : page.items) {
         if (item.kind == report::Item::Text && item.text.startsWith("LUNETTES"))
             nom = &item;
         if (item.kind == report::Item::Picture)
