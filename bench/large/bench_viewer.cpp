@@ -8,9 +8,12 @@
 // Beside it, in the same run: the floor, the same report and viewer on the rows of its first page
 // alone (what one page costs when the rows are no more than a page; the rest is the cost of the
 // rows' number), and for scale the report's rows read bare by SQLite in the report's order.
-// Run with --benchmark_enable_random_interleaving and read the medians.
+// Printing a month of the same report is timed beside its floor, the same pages' items drawn by
+// the painter's own calls on the same kind of printer. Run with
+// --benchmark_enable_random_interleaving and read the medians.
 
 #include "bench/large/GrandeBase.h"
+#include "harnix/commun/Global.h"
 #include "harnix/reports/FenCompteRendu.h"
 #include "harnix/reports/FenVeltrixRep.h"
 #include "platform/ado/Recordset.h"
@@ -19,10 +22,18 @@
 #include "platform/report/ReportViewer.h"
 #include "platform/vb/Convert.h"
 
+#include <QFileInfo>
+#include <QPainter>
 #include <QPixmap>
+#include <QPrinter>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +150,116 @@ void VisionneusePremierePagePlancher(benchmark::State& state)
     PremierePage(state, etat);
 }
 BENCHMARK(VisionneusePremierePagePlancher)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Printing a month of "Consommations par Familles" from the viewer (the report laid out, as the
+// viewer holds it): each page's items made and painted on a printer writing PDF.
+constexpr const char* Mois =
+    "SELECT * FROM CA WHERE LaDate >= #11/01/2026# AND LaDate < #12/01/2026#";
+
+std::shared_ptr<report::Report> RapportDuMois()
+{
+    static const std::shared_ptr<report::Report> rapport = [] {
+        LignesCA();
+        auto r = report::Report::Open(Global::CheminRapports + "ConsParFamille.RPT");
+        r->SetDataSource(1, Etat(Mois));
+        r->SetDataSource(2, Etat("InfoEtat"));
+        r->SetDataSource(3, Etat("InfoSociete"));
+        r->ReadRecords();
+        return r;
+    }();
+    return rapport;
+}
+
+QString Sortie(const char* nom)
+{
+    return QString::fromStdString((std::filesystem::temp_directory_path() / nom).string());
+}
+
+// The printer as the viewer's print call sets it up, writing PDF to a file.
+void Imprimante(QPrinter& printer, const QString& fichier)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fichier);
+}
+
+void ImprimerMois(benchmark::State& state)
+{
+    if (!Preparer(state))
+        return;
+    const auto rapport = RapportDuMois();
+    const QString fichier = Sortie("bench-impression.pdf");
+    qint64 taille = -1;
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        Imprimante(printer, fichier);
+        rapport->Print(printer);
+        state.PauseTiming();
+        const qint64 ecrit = QFileInfo(fichier).size();
+        if (taille >= 0 && ecrit != taille)
+            state.SkipWithError("a repetition printed other pages");
+        taille = ecrit;
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = rapport->PageCount();
+    state.counters["par_page_ms"] = benchmark::Counter(
+        rapport->PageCount(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(ImprimerMois)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The floor: the same pages' items, made beforehand, drawn by the painter's own calls on the same
+// printer, each font made once.
+void ImprimerMoisPlancher(benchmark::State& state)
+{
+    if (!Preparer(state))
+        return;
+    const auto rapport = RapportDuMois();
+    const report::Layout& pages = rapport->Pages();
+    std::vector<report::Page> faites;
+    for (int p = 0; p < pages.PageCount(); ++p)
+        faites.push_back(pages.PageAt(p));
+    std::map<std::pair<int, bool>, QFont> polices;
+    for (const report::Page& page : faites)
+        for (const report::Item& item : page.items) {
+            QFont police("DejaVu Sans");
+            police.setPixelSize(std::max(1, static_cast<int>(std::lround(item.size))));
+            police.setBold(item.bold);
+            police.setHintingPreference(QFont::PreferNoHinting);
+            police.setStyleStrategy(QFont::PreferNoShaping);
+            polices.emplace(std::pair(police.pixelSize(), item.bold), police);
+        }
+    const QString fichier = Sortie("bench-impression-nue.pdf");
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        Imprimante(printer, fichier);
+        printer.setFullPage(true);
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, {}));
+        QPainter painter(&printer);
+        for (size_t p = 0; p < faites.size(); ++p) {
+            if (p > 0)
+                printer.newPage();
+            painter.setViewport(0, 0, printer.width(), printer.height());
+            painter.setWindow(0, 0, static_cast<int>(pages.Size().width()),
+                              static_cast<int>(pages.Size().height()));
+            // A consumption list holds texts and rules.
+            for (const report::Item& item : faites[p].items) {
+                if (item.kind == report::Item::Text) {
+                    painter.setPen(Qt::black);
+                    painter.setFont(polices.at(std::pair(
+                        std::max(1, static_cast<int>(std::lround(item.size))), item.bold)));
+                    painter.drawText(item.rect, item.align, item.text);
+                } else {
+                    painter.setPen(QPen(Qt::black, 3));
+                    painter.drawLine(item.rect.topLeft(), item.rect.topRight());
+                }
+            }
+        }
+    }
+    state.counters["pages"] = static_cast<double>(faites.size());
+    state.counters["par_page_ms"] =
+        benchmark::Counter(static_cast<double>(faites.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(ImprimerMoisPlancher)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // For scale: the columns the report reads, read bare in its order.
 void LectureNueOrdonnee(benchmark::State& state)
