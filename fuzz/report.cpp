@@ -11,6 +11,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 constexpr size_t RowsPerTable = 4;
@@ -47,19 +50,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         report::DataTable& table = tables[t.position];
         for (const QString& field : definition.FieldsOf(t))
             if (table.Column(field) < 0)
-                table.columns << field;
+                table.AddColumn(field);
     }
     for (auto& [position, table] : tables) {
-        table.rows.resize(RowsPerTable);
-        for (auto& row : table.rows)
-            for (qsizetype c = 0; c < table.columns.size(); ++c)
+        for (size_t r = 0; r < RowsPerTable; ++r) {
+            std::vector<vb::Variant> row;
+            for (int c = 0; c < table.ColumnCount(); ++c)
                 row.push_back(fuzz::NextValue(input));
+            table.AddRow(row);
+        }
     }
-    const report::Layout layout = report::LayOut(definition, tables, QString());
+    const report::Layout layout(
+        definition, std::make_shared<const report::Tables>(std::move(tables)), QString());
     QImage image(210, 297, QImage::Format_RGB32);
     QPainter painter(&image);
-    painter.setWindow(0, 0, int(layout.size.width()), int(layout.size.height()));
-    for (const report::Page& page : layout.pages)
-        report::PaintPage(painter, page);
+    painter.setWindow(0, 0, int(layout.Size().width()), int(layout.Size().height()));
+    for (int page = 0; page < layout.PageCount(); ++page)
+        report::PaintPage(painter, layout.PageAt(page));
     return 0;
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace report {
 
@@ -27,6 +28,7 @@ constexpr double MinTextSize = 24;
 constexpr double TitleSize = 60;
 constexpr double TitleHeight = 80;
 constexpr double TitleTwoLines = 120;
+constexpr double ChartHeight = 900;
 constexpr const char* FontFamily = "DejaVu Sans";
 
 // An item of a kind and place, its other members as an item starts.
@@ -156,98 +158,220 @@ int CompareValues(const vb::Variant& a, const vb::Variant& b)
     return ado::CompareText(Plain(a), Plain(b));
 }
 
-// The detail rows with their looked-up and computed fields, filtered.
+// The number of each of a column's values, as sums, products and filters read them.
+std::vector<double> NumbersOf(const DataColumn& column)
+{
+    std::vector<double> numbers;
+    numbers.reserve(column.values.size());
+    for (const vb::Variant& v : column.values)
+        numbers.push_back(Number(v));
+    return numbers;
+}
+
+// The rank of each value in the order of CompareValues; values that compare equal share theirs.
+std::vector<uint32_t> RanksOf(const std::vector<vb::Variant>& values)
+{
+    std::vector<uint32_t> order(values.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return CompareValues(values[a], values[b]) < 0;
+    });
+    std::vector<uint32_t> ranks(values.size());
+    uint32_t rank = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k > 0 && CompareValues(values[order[k - 1]], values[order[k]]) != 0)
+            ++rank;
+        ranks[order[k]] = rank;
+    }
+    return ranks;
+}
+
+// A key the rows are sorted on: the rank of each row's value.
+struct SortKey
+{
+    const DataColumn* column;
+    std::vector<uint32_t> ranks; // per value of the column
+
+    uint32_t Of(uint32_t row) const { return ranks[column->ids[row]]; }
+};
+
+// Sorts the rows on their keys, the first key first, rows of equal keys staying in their order:
+// a stable counting sort per key, from the last key to the first.
+void SortRows(std::vector<uint32_t>& rows, const std::vector<SortKey>& keys)
+{
+    std::vector<uint32_t> sorted(rows.size());
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        const uint32_t top =
+            key->ranks.empty() ? 0 : *std::max_element(key->ranks.begin(), key->ranks.end()) + 1;
+        std::vector<size_t> next(static_cast<size_t>(top) + 1, 0);
+        for (uint32_t row : rows)
+            ++next[key->Of(row) + 1];
+        std::partial_sum(next.begin(), next.end(), next.begin());
+        for (uint32_t row : rows)
+            sorted[next[key->Of(row)]++] = row;
+        rows.swap(sorted);
+    }
+}
+
+// The detail rows with their looked-up and computed fields: the detail table's columns, then
+// those the report adds; and the rows the filter keeps, in the table's order.
 struct Rows
 {
-    QStringList columns;
-    std::vector<std::vector<vb::Variant>> rows;
+    std::vector<const DataColumn*> columns;
+    std::vector<std::unique_ptr<DataColumn>> added;
+    std::vector<uint32_t> kept;
+
     int Column(const QString& name) const
     {
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i]->name.compare(name, Qt::CaseInsensitive) == 0)
                 return static_cast<int>(i);
         return -1;
     }
+    const DataColumn& ColumnNamed(const QString& name) const
+    {
+        return *columns[static_cast<size_t>(Column(name))];
+    }
+    const vb::Variant& Value(uint32_t row, int column) const
+    {
+        return columns[static_cast<size_t>(column)]->At(row);
+    }
+    DataColumn& Add(const QString& name)
+    {
+        added.push_back(std::make_unique<DataColumn>());
+        added.back()->name = name;
+        columns.push_back(added.back().get());
+        return *added.back();
+    }
 };
+
+bool Passes(const QString& op, double a, double b)
+{
+    return op == "="    ? a == b
+           : op == "<>" ? a != b
+           : op == "<"  ? a < b
+           : op == "<=" ? a <= b
+           : op == ">"  ? a > b
+                        : a >= b;
+}
 
 Rows DetailRows(const Definition& d, const Tables& tables)
 {
     const DataTable& detail = tables.at(d.PositionOf(TableRole::Detail));
-    Rows out{detail.columns, detail.rows};
+    const size_t count = detail.RowCount();
+    Rows out;
+    for (int c = 0; c < detail.ColumnCount(); ++c)
+        out.columns.push_back(&detail.ColumnAt(c));
     for (const LookupDef& l : d.lookups) {
         const DataTable& table = tables.at(l.table);
         const int to = table.Column(l.to);
-        std::map<QString, const std::vector<vb::Variant>*> index;
-        for (const auto& row : table.rows)
-            index.emplace(Text(row[static_cast<size_t>(to)]).toUpper(), &row);
-        const int from = out.Column(l.from);
-        std::vector<int> fields;
-        for (const QString& f : l.fields) {
-            fields.push_back(table.Column(f));
-            out.columns << f;
+        // The first row of each key.
+        std::map<QString, size_t> index;
+        for (size_t r = 0; r < table.RowCount(); ++r)
+            index.emplace(Text(table.Value(r, to)).toUpper(), r);
+        const DataColumn& from = out.ColumnNamed(l.from);
+        constexpr size_t None = SIZE_MAX;
+        std::vector<size_t> match; // the row found for each value of the field looked up from
+        match.reserve(from.values.size());
+        for (const vb::Variant& v : from.values) {
+            const auto it = index.find(Text(v).toUpper());
+            match.push_back(it == index.end() ? None : it->second);
         }
-        for (auto& row : out.rows) {
-            const auto it = index.find(Text(row[static_cast<size_t>(from)]).toUpper());
-            for (int f : fields)
-                row.push_back(it == index.end() ? vb::Variant::Null()
-                                                : (*it->second)[static_cast<size_t>(f)]);
+        for (const QString& f : l.fields) {
+            const DataColumn& source = table.ColumnAt(table.Column(f));
+            DataColumn& column = out.Add(f);
+            column.values = source.values;
+            const auto null = static_cast<uint32_t>(column.values.size());
+            column.values.push_back(vb::Variant::Null());
+            column.ids.reserve(count);
+            for (size_t r = 0; r < count; ++r) {
+                const size_t found = match[from.ids[r]];
+                column.ids.push_back(found == None ? null : source.ids[found]);
+            }
         }
     }
     for (const ComputedDef& c : d.computed) {
-        std::vector<int> factors;
-        for (const QString& f : c.product)
-            factors.push_back(out.Column(f));
-        out.columns << c.name;
-        for (auto& row : out.rows) {
+        std::vector<std::pair<const DataColumn*, std::vector<double>>> factors;
+        for (const QString& f : c.product) {
+            const DataColumn& factor = out.ColumnNamed(f);
+            factors.emplace_back(&factor, NumbersOf(factor));
+        }
+        DataColumn& column = out.Add(c.name);
+        column.ids.reserve(count);
+        ColumnBuilder builder(column);
+        for (size_t r = 0; r < count; ++r) {
             double value = 1;
-            for (int f : factors)
-                value *= Number(row[static_cast<size_t>(f)]);
-            row.emplace_back(value);
+            for (const auto& [factor, numbers] : factors)
+                value *= numbers[factor->ids[r]];
+            builder.Add(vb::Variant(value));
         }
     }
+    struct Test
+    {
+        const FilterDef* filter;
+        const DataColumn* field;
+        std::vector<double> numbers;
+        const DataColumn* field2;
+        std::vector<double> numbers2;
+    };
+    std::vector<Test> tests;
     for (const FilterDef& f : d.filter) {
-        const int field = out.Column(f.field);
-        const int field2 = f.field2.isEmpty() ? -1 : out.Column(f.field2);
-        std::erase_if(out.rows, [&](const std::vector<vb::Variant>& row) {
-            const double a = Number(row[static_cast<size_t>(field)]);
-            const double b = field2 >= 0 ? Number(row[static_cast<size_t>(field2)]) : *f.value;
-            const bool keep = f.op == "="    ? a == b
-                              : f.op == "<>" ? a != b
-                              : f.op == "<"  ? a < b
-                              : f.op == "<=" ? a <= b
-                              : f.op == ">"  ? a > b
-                                             : a >= b;
-            return !keep;
+        const DataColumn& field = out.ColumnNamed(f.field);
+        const DataColumn* field2 = f.field2.isEmpty() ? nullptr : &out.ColumnNamed(f.field2);
+        tests.push_back({&f, &field, NumbersOf(field), field2,
+                         field2 ? NumbersOf(*field2) : std::vector<double>()});
+    }
+    out.kept.reserve(count);
+    for (uint32_t r = 0; r < count; ++r) {
+        const bool keep = std::all_of(tests.begin(), tests.end(), [&](const Test& t) {
+            const double a = t.numbers[t.field->ids[r]];
+            const double b = t.field2 ? t.numbers2[t.field2->ids[r]] : *t.filter->value;
+            return Passes(t.filter->op, a, b);
         });
+        if (keep)
+            out.kept.push_back(r);
     }
     return out;
 }
 
-// A group's key and its label.
-struct GroupValue
+// The value that groups a row: the month of a date for a group by month, the value itself
+// otherwise.
+vb::Variant GroupKey(const GroupDef& g, const vb::Variant& value)
 {
-    vb::Variant key;
-    QString label;
-};
-
-GroupValue GroupOf(const GroupDef& g, const vb::Variant& value, Format format)
-{
-    if (g.byMonth) {
-        if (value.Type() != vb::VarType::Date)
-            return {vb::Variant::Null(), {}};
-        const vb::Date date = value.DateValue();
-        return {vb::Variant(static_cast<int32_t>(vb::Year(date) * 100 + vb::Month(date))),
-                QString::fromStdString(vb::MonthName(vb::Month(date))) + " " +
-                    QString::number(vb::Year(date))};
-    }
-    return {value, FormatValue(value, format)};
+    if (!g.byMonth)
+        return value;
+    if (value.Type() != vb::VarType::Date)
+        return vb::Variant::Null();
+    const vb::Date date = value.DateValue();
+    return vb::Variant(static_cast<int32_t>(vb::Year(date) * 100 + vb::Month(date)));
 }
 
-// Lays pages out row by row, starting a new page (with its heading) when one is full.
-class Writer
+QString GroupLabel(const GroupDef& g, const vb::Variant& value, Format format)
+{
+    if (!g.byMonth)
+        return FormatValue(value, format);
+    if (value.Type() != vb::VarType::Date)
+        return {};
+    const vb::Date date = value.DateValue();
+    return QString::fromStdString(vb::MonthName(vb::Month(date))) + " " +
+           QString::number(vb::Year(date));
+}
+
+// The format of a field: its column's, or money for sums of fields that are not shown.
+Format FormatOfField(const Definition& d, const QString& field, Format otherwise)
+{
+    for (const ColumnDef& c : d.columns)
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+            return c.format;
+    return otherwise;
+}
+
+// What every page shares: its size and margins, the columns' places, the heading (the company,
+// the title, the period) and the column titles.
+class Frame
 {
 public:
-    Writer(const Definition& d, const Tables& tables) : d_(d)
+    Frame(const Definition& d, const Tables& tables) : d_(d)
     {
         size_ = d.landscape ? QSizeF(A4Height, A4Width) : QSizeF(A4Width, A4Height);
         margin_ = d.margins * 10;
@@ -262,296 +386,104 @@ public:
             widths_.push_back(c.width * 10 * scale);
             x += c.width * 10 * scale;
         }
+        QString title, period;
+        QStringList company;
         if (const int h = d.PositionOf(TableRole::Heading)) {
             const DataTable& t = tables.at(h);
-            if (!t.rows.empty()) {
-                title_ = Text(t.rows[0][static_cast<size_t>(t.Column("Titre"))]);
-                period_ = Text(t.rows[0][static_cast<size_t>(t.Column("Periode"))]);
+            if (t.RowCount() > 0) {
+                title = Text(t.Value(0, t.Column("Titre")));
+                period = Text(t.Value(0, t.Column("Periode")));
             }
         }
         if (const int c = d.PositionOf(TableRole::Company)) {
             const DataTable& t = tables.at(c);
-            if (!t.rows.empty()) {
+            if (t.RowCount() > 0) {
                 auto field = [&](const char* name) {
                     const int i = t.Column(name);
-                    return i < 0 ? QString() : Text(t.rows[0][static_cast<size_t>(i)]).trimmed();
+                    return i < 0 ? QString() : Text(t.Value(0, i)).trimmed();
                 };
-                company_ << field("Nom") << field("Adresse")
-                         << (field("CodePostal") + " " + field("Ville")).trimmed();
+                company << field("Nom") << field("Adresse")
+                        << (field("CodePostal") + " " + field("Ville")).trimmed();
                 QString phones;
                 if (!field("Tel").isEmpty())
                     phones = "Tél. " + field("Tel");
                 if (!field("Fax").isEmpty())
                     phones += (phones.isEmpty() ? "" : "   ") + QString("Fax ") + field("Fax");
-                company_ << phones;
-                company_.removeAll(QString());
+                company << phones;
+                company.removeAll(QString());
             }
         }
-        if (title_.isEmpty())
-            title_ = d.title;
+        if (title.isEmpty())
+            title = d.title;
+        if (!d.grid) {
+            top_ = Heading(heading_, company, title, period, false);
+            topWithTitles_ = Heading(headingWithTitles_, company, title, period, true);
+        }
     }
 
     QSizeF Size() const { return size_; }
     double Margin() const { return margin_; }
+    double Width() const { return size_.width() - 2 * margin_; }
     double Bottom() const { return size_.height() - margin_ - 60; }
-    double Y() const { return y_; }
-    std::vector<Page>& Pages() { return pages_; }
 
-    // A new page with its heading; the column titles head pages of lines only.
-    void NewPage(bool columnTitles = true)
+    // The heading of a new page; the column titles head pages of lines only.
+    const std::vector<Item>& Heading(bool columnTitles) const
     {
-        pages_.emplace_back();
-        y_ = margin_;
-        const double width = size_.width() - 2 * margin_;
-        for (qsizetype i = 0; i < company_.size(); ++i) {
-            Add(TextItem(QRectF(margin_, y_, width, i == 0 ? 50 : 40), company_[i],
-                         i == 0 ? 40.0 : 30.0, i == 0));
-            y_ += i == 0 ? 50 : 40;
-        }
-        y_ += 30;
-        if (!title_.isEmpty()) {
-            const Item title = Title(QRectF(margin_, y_, width, TitleHeight), title_);
-            y_ += title.rect.height();
-            Add(title);
-        }
-        if (!period_.isEmpty()) {
-            Add(TextItem(QRectF(margin_, y_, width, 50), period_, 35, false,
-                         Qt::AlignHCenter | Qt::AlignVCenter));
-            y_ += 50;
-        }
-        y_ += 30;
-        if (columnTitles) {
-            for (size_t i = 0; i < d_.columns.size(); ++i)
-                Cell(i, d_.columns[i].title, true);
-            y_ += RowHeight;
-            Add(Shape(Item::Line, QRectF(margin_, y_, width, 0)));
-            y_ += 15;
-        }
+        return columnTitles ? headingWithTitles_ : heading_;
     }
+    // Where the lines of a new page start, below its heading.
+    double Top(bool columnTitles) const { return columnTitles ? topWithTitles_ : top_; }
 
-    // Makes room for a height, on a new page when the page is full.
-    void Room(double height, bool columnTitles = true)
-    {
-        if (pages_.empty() || y_ + height > Bottom())
-            NewPage(columnTitles);
-    }
-
-    void Add(Item item) { pages_.back().items.push_back(std::move(item)); }
-
-    void Cell(size_t column, const QString& text, bool bold)
+    Item Cell(size_t column, double y, const QString& text, bool bold) const
     {
         const Format f = d_.columns[column].format;
         const bool right = f == Format::Money || f == Format::Quantity;
-        const QRectF rect(x_[column] + 5, y_, widths_[column] - 10, RowHeight);
-        Add(Fitted(TextItem(rect, text, TextSize, bold,
-                            (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter)));
+        const QRectF rect(x_[column] + 5, y, widths_[column] - 10, RowHeight);
+        return Fitted(TextItem(rect, text, TextSize, bold,
+                               (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     }
-
-    // A line of text across the columns from the first, bold.
-    void Caption(const QString& text)
-    {
-        Room(RowHeight);
-        Add(TextItem(QRectF(margin_ + 5, y_, size_.width() - 2 * margin_, RowHeight), text,
-                     TextSize, true));
-        y_ += RowHeight;
-    }
-
-    void Advance(double height) { y_ += height; }
 
 private:
+    double Heading(std::vector<Item>& items, const QStringList& company, const QString& title,
+                   const QString& period, bool columnTitles) const
+    {
+        double y = margin_;
+        const double width = Width();
+        for (qsizetype i = 0; i < company.size(); ++i) {
+            items.push_back(TextItem(QRectF(margin_, y, width, i == 0 ? 50 : 40), company[i],
+                                     i == 0 ? 40.0 : 30.0, i == 0));
+            y += i == 0 ? 50 : 40;
+        }
+        y += 30;
+        if (!title.isEmpty()) {
+            items.push_back(Title(QRectF(margin_, y, width, TitleHeight), title));
+            y += items.back().rect.height();
+        }
+        if (!period.isEmpty()) {
+            items.push_back(TextItem(QRectF(margin_, y, width, 50), period, 35, false,
+                                     Qt::AlignHCenter | Qt::AlignVCenter));
+            y += 50;
+        }
+        y += 30;
+        if (columnTitles) {
+            for (size_t i = 0; i < d_.columns.size(); ++i)
+                items.push_back(Cell(i, y, d_.columns[i].title, true));
+            y += RowHeight;
+            items.push_back(Shape(Item::Line, QRectF(margin_, y, width, 0)));
+            y += 15;
+        }
+        return y;
+    }
+
     const Definition& d_;
     QSizeF size_;
     double margin_ = 120;
-    double y_ = 0;
     std::vector<double> x_, widths_;
-    QString title_, period_;
-    QStringList company_;
-    std::vector<Page> pages_;
+    std::vector<Item> heading_, headingWithTitles_;
+    double top_ = 0, topWithTitles_ = 0;
 };
 
-// The format of a field: its column's, or money for sums of fields that are not shown.
-Format FormatOfField(const Definition& d, const QString& field, Format otherwise)
-{
-    for (const ColumnDef& c : d.columns)
-        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
-            return c.format;
-    return otherwise;
-}
-
-// A totals line: its label in the first column, each sum under its column (or after the label
-// when the field is not shown), the count when asked.
-void TotalLine(Writer& w, const Definition& d, const QString& label, const QStringList& sums,
-               const std::vector<double>& values, bool count, size_t rows)
-{
-    w.Room(RowHeight);
-    QString extra;
-    std::vector<bool> used(d.columns.size(), false);
-    for (qsizetype s = 0; s < sums.size(); ++s) {
-        const Format f = FormatOfField(d, sums[s], Format::Money);
-        const QString text = FormatValue(vb::Variant(values[static_cast<size_t>(s)]), f);
-        bool placed = false;
-        for (size_t c = 1; c < d.columns.size(); ++c) {
-            if (d.columns[c].field.compare(sums[s], Qt::CaseInsensitive) == 0) {
-                w.Cell(c, text, true);
-                used[c] = placed = true;
-            }
-        }
-        if (!placed)
-            extra += "   " + sums[s] + " : " + text;
-    }
-    QString first = label + extra;
-    if (count)
-        first += "   (" + QString::number(rows) + ")";
-    w.Add(TextItem(QRectF(w.Margin() + 5, w.Y(), 1400, RowHeight), first, TextSize, true));
-    w.Advance(RowHeight + 10);
-}
-
-void DrawChart(Writer& w, const Definition& d, const std::vector<std::pair<QString, double>>& bars)
-{
-    const double height = 900;
-    w.Room(height + 120, false);
-    const double left = w.Margin(), width = w.Size().width() - 2 * w.Margin();
-    if (!d.chart->title.isEmpty()) {
-        w.Add(TextItem(QRectF(left, w.Y(), width, 60), d.chart->title, 40, true,
-                       Qt::AlignHCenter | Qt::AlignVCenter));
-        w.Advance(70);
-    }
-    double top = 0;
-    for (const auto& bar : bars)
-        top = std::max(top, bar.second);
-    const double base = w.Y() + height - 120; // room below the bars for the labels
-    const double slot = bars.empty() ? width : width / static_cast<double>(bars.size());
-    const Format f = FormatOfField(d, d.chart->sum, Format::Money);
-    for (size_t i = 0; i < bars.size(); ++i) {
-        const double x = left + slot * static_cast<double>(i);
-        const double h = top > 0 ? (height - 220) * bars[i].second / top : 0;
-        w.Add(Shape(Item::Bar, QRectF(x + slot * 0.15, base - h, slot * 0.7, h)));
-        w.Add(TextItem(QRectF(x, base - h - 45, slot, 40),
-                       FormatValue(vb::Variant(bars[i].second), f), 24, false,
-                       Qt::AlignHCenter | Qt::AlignVCenter));
-        w.Add(TextItem(QRectF(x, base + 10, slot, 90), bars[i].first, 24, false,
-                       Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap));
-    }
-    w.Add(Shape(Item::Line, QRectF(left, base, width, 0)));
-    w.Advance(height);
-}
-
-void ListPages(Writer& w, const Definition& d, const Tables& tables)
-{
-    Rows rows = DetailRows(d, tables);
-    // Group keys of each row, then the order: groups first, then the sort fields.
-    struct Keyed
-    {
-        std::vector<GroupValue> groups;
-        // What orders the groups of each level before their keys, when the level has it.
-        std::vector<vb::Variant> orders;
-        const std::vector<vb::Variant>* row;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(rows.rows.size());
-    std::vector<int> groupColumns;
-    for (const GroupDef& g : d.groups)
-        groupColumns.push_back(rows.Column(g.field));
-    std::vector<int> orderColumns;
-    for (const GroupDef& g : d.groups)
-        orderColumns.push_back(g.order.isEmpty() ? -1 : rows.Column(g.order));
-    for (const auto& row : rows.rows) {
-        Keyed k{{}, {}, &row};
-        for (size_t g = 0; g < d.groups.size(); ++g) {
-            k.groups.push_back(GroupOf(d.groups[g], row[static_cast<size_t>(groupColumns[g])],
-                                       FormatOfField(d, d.groups[g].field, Format::Text)));
-            k.orders.push_back(orderColumns[g] < 0 ? vb::Variant()
-                                                   : row[static_cast<size_t>(orderColumns[g])]);
-        }
-        keyed.push_back(std::move(k));
-    }
-    std::vector<int> sortColumns;
-    for (const QString& f : d.sort)
-        sortColumns.push_back(rows.Column(f));
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        for (size_t g = 0; g < a.groups.size(); ++g) {
-            if (int c = CompareValues(a.orders[g], b.orders[g]))
-                return c < 0;
-            if (int c = CompareValues(a.groups[g].key, b.groups[g].key))
-                return c < 0;
-        }
-        for (int s : sortColumns)
-            if (int c = CompareValues((*a.row)[static_cast<size_t>(s)],
-                                      (*b.row)[static_cast<size_t>(s)]))
-                return c < 0;
-        return false;
-    });
-
-    auto sumsOf = [&](const QStringList& fields, size_t from, size_t to) {
-        std::vector<double> sums;
-        for (const QString& f : fields) {
-            const int c = rows.Column(f);
-            double s = 0;
-            for (size_t i = from; i < to; ++i)
-                s += Number((*keyed[i].row)[static_cast<size_t>(c)]);
-            sums.push_back(s);
-        }
-        return sums;
-    };
-
-    std::vector<int> columns;
-    for (const ColumnDef& c : d.columns)
-        columns.push_back(rows.Column(c.field));
-    std::vector<size_t> groupStart(d.groups.size(), 0);
-    std::vector<std::pair<QString, double>> bars;
-    w.NewPage();
-    for (size_t i = 0; i <= keyed.size(); ++i) {
-        // The first level whose key changes here; every level under it closes and opens again.
-        size_t level = d.groups.size();
-        for (size_t g = 0; g < d.groups.size(); ++g) {
-            const bool changed =
-                i == 0 || i == keyed.size() ||
-                CompareValues(keyed[i].groups[g].key, keyed[i - 1].groups[g].key) != 0;
-            if (changed) {
-                level = g;
-                break;
-            }
-        }
-        if (i > 0) {
-            for (size_t g = d.groups.size(); g-- > level;) {
-                const GroupDef& group = d.groups[g];
-                const QString name = keyed[i - 1].groups[g].label;
-                const std::vector<double> sums = sumsOf(group.sums, groupStart[g], i);
-                if (!group.sums.isEmpty() || group.count)
-                    TotalLine(w, d, "Total " + name, group.sums, sums, group.count,
-                              i - groupStart[g]);
-                if (g == 0 && d.chart) {
-                    bars.emplace_back(name, sumsOf({d.chart->sum}, groupStart[g], i)[0]);
-                }
-            }
-        }
-        if (i == keyed.size())
-            break;
-        for (size_t g = level; g < d.groups.size(); ++g) {
-            groupStart[g] = i;
-            w.Room(RowHeight * 3);
-            w.Caption(d.groups[g].label + keyed[i].groups[g].label);
-        }
-        w.Room(RowHeight);
-        for (size_t c = 0; c < columns.size(); ++c)
-            w.Cell(
-                c,
-                FormatValue((*keyed[i].row)[static_cast<size_t>(columns[c])], d.columns[c].format),
-                false);
-        w.Advance(RowHeight);
-    }
-    if (d.totals) {
-        w.Room(RowHeight + 20);
-        w.Add(Shape(Item::Line, QRectF(w.Margin(), w.Y(), w.Size().width() - 2 * w.Margin(), 0)));
-        w.Advance(15);
-        TotalLine(w, d, d.totals->label, d.totals->sums, sumsOf(d.totals->sums, 0, keyed.size()),
-                  d.totals->count, keyed.size());
-    }
-    if (d.chart)
-        DrawChart(w, d, bars);
-}
-
-QString Fill(const QString& line, const Rows& rows, const std::vector<vb::Variant>& row)
+QString Fill(const QString& line, const Rows& rows, uint32_t row)
 {
     QString out;
     qsizetype i = 0;
@@ -570,8 +502,7 @@ QString Fill(const QString& line, const Rows& rows, const std::vector<vb::Varian
                          : format == "money"    ? Format::Money
                          : format == "quantity" ? Format::Quantity
                                                 : Format::Text;
-        out +=
-            FormatValue(row[static_cast<size_t>(rows.Column(placeholder.section(':', 0, 0)))], f);
+        out += FormatValue(rows.Value(row, rows.Column(placeholder.section(':', 0, 0))), f);
         i = close + 1;
     }
     return out;
@@ -599,29 +530,327 @@ QImage PictureOf(const PictureDef& p, const vb::Variant& value, const QString& f
     return image;
 }
 
-void LabelPages(Writer& w, const Definition& d, const Tables& tables, const QString& folder)
+// What a list places on its pages, one after the other; each takes the room it needs on the
+// page, or starts the next one.
+struct Block
 {
-    const Rows rows = DetailRows(d, tables);
-    std::vector<const std::vector<vb::Variant>*> order;
-    for (const auto& row : rows.rows)
-        order.push_back(&row);
-    std::vector<int> sortColumns;
-    for (const QString& f : d.sort)
-        sortColumns.push_back(rows.Column(f));
-    std::stable_sort(order.begin(), order.end(), [&](auto* a, auto* b) {
-        for (int s : sortColumns)
-            if (int c = CompareValues((*a)[static_cast<size_t>(s)], (*b)[static_cast<size_t>(s)]))
-                return c < 0;
-        return false;
-    });
+    enum Kind : uint8_t { Caption, Row, Total, Rule, Chart };
+    uint32_t at = 0; // a row for a caption or a line, the total's index for a total
+    Kind kind = Row;
+    uint8_t level = 0; // the group of a caption
+};
+
+// A totals line: the group level it closes (-1 for the report's totals), its sums and rows.
+struct Total
+{
+    QString label;
+    int level = -1;
+    std::vector<double> values;
+    size_t rows = 0;
+};
+
+// Where a page starts: its first block, and whether the column titles head it.
+struct PageStart
+{
+    size_t block = 0;
+    bool columnTitles = true;
+};
+
+} // namespace
+
+struct Layout::Plan
+{
+    Plan(const Definition& definition, std::shared_ptr<const Tables> data, const QString& folder)
+        : d(definition), tables(std::move(data)), pictureFolder(folder),
+          rows(DetailRows(d, *tables)), frame(d, *tables)
+    {
+        if (d.grid)
+            PlaceLabels();
+        else
+            PlaceList();
+    }
+
+    void PlaceList();
+    void PlaceLabels();
+    void Place(Block block, bool titled = true);
+    // The sums of fields over the rows of the order from `from` to `to`, added in that order.
+    std::vector<double> Sums(const QStringList& fields, const std::vector<uint32_t>& order,
+                             size_t from, size_t to);
+    Page ListPage(int index) const;
+    Page LabelPage(int index) const;
+    double Emit(Page& page, const Block& block, double y) const;
+    QString GroupLabelOf(size_t level, uint32_t row) const;
+
+    const Definition d;
+    const std::shared_ptr<const Tables> tables;
+    const QString pictureFolder;
+    const Rows rows;
+    const Frame frame;
+    int pageCount = 1;
+
+    // A list: the groups' fields, the printed columns' fields (in the rows), what is placed,
+    // the totals and bars, and where each page starts.
+    std::vector<int> groupColumns;
+    std::vector<int> columns;
+    std::vector<Block> blocks;
+    std::vector<Total> totals;
+    std::vector<std::pair<QString, double>> bars;
+    std::vector<PageStart> starts;
+    double y = 0; // where the next block goes while the list is placed
+    std::map<int, std::vector<double>> numbers; // the numbers of the summed columns
+
+    // A label sheet: the rows in their order.
+    std::vector<uint32_t> order;
+};
+
+void Layout::Plan::Place(Block block, bool titled)
+{
+    double room = RowHeight, advance = RowHeight;
+    switch (block.kind) {
+    case Block::Caption:
+        room = RowHeight * 3;
+        break;
+    case Block::Row:
+        break;
+    case Block::Total:
+        advance = RowHeight + 10;
+        break;
+    case Block::Rule:
+        room = RowHeight + 20;
+        advance = 15;
+        break;
+    case Block::Chart:
+        room = ChartHeight + 120;
+        advance = ChartHeight + (d.chart->title.isEmpty() ? 0 : 70);
+        break;
+    }
+    if (y + room > frame.Bottom()) {
+        starts.push_back({blocks.size(), titled});
+        y = frame.Top(titled);
+    }
+    blocks.push_back(block);
+    y += advance;
+}
+
+std::vector<double> Layout::Plan::Sums(const QStringList& fields,
+                                       const std::vector<uint32_t>& rowsInOrder, size_t from,
+                                       size_t to)
+{
+    std::vector<double> sums;
+    for (const QString& f : fields) {
+        const int c = rows.Column(f);
+        auto it = numbers.find(c);
+        if (it == numbers.end())
+            it = numbers.emplace(c, NumbersOf(*rows.columns[static_cast<size_t>(c)])).first;
+        const std::vector<double>& values = it->second;
+        const std::vector<uint32_t>& ids = rows.columns[static_cast<size_t>(c)]->ids;
+        double s = 0;
+        for (size_t i = from; i < to; ++i)
+            s += values[ids[rowsInOrder[i]]];
+        sums.push_back(s);
+    }
+    return sums;
+}
+
+QString Layout::Plan::GroupLabelOf(size_t level, uint32_t row) const
+{
+    const GroupDef& g = d.groups[level];
+    return GroupLabel(g, rows.Value(row, groupColumns[level]),
+                      FormatOfField(d, g.field, Format::Text));
+}
+
+void Layout::Plan::PlaceList()
+{
+    // The rows in their order: the groups first (what orders a level's groups, when the level
+    // has it, then its key), then the sort fields.
+    std::vector<SortKey> keys;
+    std::vector<size_t> groupKeys;
+    for (const GroupDef& g : d.groups) {
+        groupColumns.push_back(rows.Column(g.field));
+        if (!g.order.isEmpty()) {
+            const DataColumn& by = rows.ColumnNamed(g.order);
+            keys.push_back({&by, RanksOf(by.values)});
+        }
+        const DataColumn& field = rows.ColumnNamed(g.field);
+        std::vector<vb::Variant> groupKeysOfValues;
+        groupKeysOfValues.reserve(field.values.size());
+        for (const vb::Variant& v : field.values)
+            groupKeysOfValues.push_back(GroupKey(g, v));
+        groupKeys.push_back(keys.size());
+        keys.push_back({&field, RanksOf(groupKeysOfValues)});
+    }
+    for (const QString& f : d.sort) {
+        const DataColumn& field = rows.ColumnNamed(f);
+        keys.push_back({&field, RanksOf(field.values)});
+    }
+    std::vector<uint32_t> sorted = rows.kept;
+    SortRows(sorted, keys);
+    for (const ColumnDef& c : d.columns)
+        columns.push_back(rows.Column(c.field));
+
+    // The first page is there before anything is placed, headed by the column titles.
+    starts.push_back({0, true});
+    y = frame.Top(true);
+    const size_t levels = d.groups.size();
+    std::vector<size_t> groupStart(levels, 0);
+    const size_t count = sorted.size();
+    for (size_t i = 0; i <= count; ++i) {
+        // The first level whose key changes here; every level under it closes and opens again.
+        size_t level = levels;
+        for (size_t g = 0; g < levels; ++g) {
+            const SortKey& key = keys[groupKeys[g]];
+            if (i == 0 || i == count || key.Of(sorted[i]) != key.Of(sorted[i - 1])) {
+                level = g;
+                break;
+            }
+        }
+        if (i > 0) {
+            for (size_t g = levels; g-- > level;) {
+                const GroupDef& group = d.groups[g];
+                const QString name = GroupLabelOf(g, sorted[i - 1]);
+                if (!group.sums.isEmpty() || group.count) {
+                    totals.push_back({"Total " + name, static_cast<int>(g),
+                                      Sums(group.sums, sorted, groupStart[g], i),
+                                      i - groupStart[g]});
+                    Place({static_cast<uint32_t>(totals.size() - 1), Block::Total});
+                }
+                if (g == 0 && d.chart)
+                    bars.emplace_back(name, Sums({d.chart->sum}, sorted, groupStart[g], i)[0]);
+            }
+        }
+        if (i == count)
+            break;
+        for (size_t g = level; g < levels; ++g) {
+            groupStart[g] = i;
+            Place({sorted[i], Block::Caption, static_cast<uint8_t>(g)});
+        }
+        Place({sorted[i], Block::Row});
+    }
+    if (d.totals) {
+        Place({0, Block::Rule});
+        totals.push_back({d.totals->label, -1, Sums(d.totals->sums, sorted, 0, count), count});
+        Place({static_cast<uint32_t>(totals.size() - 1), Block::Total});
+    }
+    if (d.chart)
+        Place({0, Block::Chart}, false);
+    pageCount = static_cast<int>(starts.size());
+}
+
+void Layout::Plan::PlaceLabels()
+{
+    std::vector<SortKey> keys;
+    for (const QString& f : d.sort) {
+        const DataColumn& field = rows.ColumnNamed(f);
+        keys.push_back({&field, RanksOf(field.values)});
+    }
+    order = rows.kept;
+    SortRows(order, keys);
+    const size_t perPage = static_cast<size_t>(d.grid->rows) * d.grid->columns;
+    pageCount = std::max<int>(1, static_cast<int>((order.size() + perPage - 1) / perPage));
+}
+
+double Layout::Plan::Emit(Page& page, const Block& block, double y) const
+{
+    auto add = [&](Item item) { page.items.push_back(std::move(item)); };
+    switch (block.kind) {
+    case Block::Caption:
+        add(TextItem(QRectF(frame.Margin() + 5, y, frame.Width(), RowHeight),
+                     d.groups[block.level].label + GroupLabelOf(block.level, block.at), TextSize,
+                     true));
+        return y + RowHeight;
+    case Block::Row:
+        for (size_t c = 0; c < columns.size(); ++c)
+            add(frame.Cell(c, y, FormatValue(rows.Value(block.at, columns[c]), d.columns[c].format),
+                           false));
+        return y + RowHeight;
+    case Block::Total: {
+        // Its label in the first column, each sum under its column (or after the label when
+        // the field is not shown), the count when asked.
+        const Total& total = totals[block.at];
+        const QStringList& sums = total.level < 0 ? d.totals->sums : d.groups[total.level].sums;
+        const bool count = total.level < 0 ? d.totals->count : d.groups[total.level].count;
+        QString extra;
+        for (qsizetype s = 0; s < sums.size(); ++s) {
+            const Format f = FormatOfField(d, sums[s], Format::Money);
+            const QString text = FormatValue(vb::Variant(total.values[static_cast<size_t>(s)]), f);
+            bool placed = false;
+            for (size_t c = 1; c < d.columns.size(); ++c) {
+                if (d.columns[c].field.compare(sums[s], Qt::CaseInsensitive) == 0) {
+                    add(frame.Cell(c, y, text, true));
+                    placed = true;
+                }
+            }
+            if (!placed)
+                extra += "   " + sums[s] + " : " + text;
+        }
+        QString first = total.label + extra;
+        if (count)
+            first += "   (" + QString::number(total.rows) + ")";
+        add(TextItem(QRectF(frame.Margin() + 5, y, 1400, RowHeight), first, TextSize, true));
+        return y + RowHeight + 10;
+    }
+    case Block::Rule:
+        add(Shape(Item::Line, QRectF(frame.Margin(), y, frame.Width(), 0)));
+        return y + 15;
+    case Block::Chart: {
+        const double left = frame.Margin(), width = frame.Width();
+        if (!d.chart->title.isEmpty()) {
+            add(TextItem(QRectF(left, y, width, 60), d.chart->title, 40, true,
+                         Qt::AlignHCenter | Qt::AlignVCenter));
+            y += 70;
+        }
+        double top = 0;
+        for (const auto& bar : bars)
+            top = std::max(top, bar.second);
+        const double base = y + ChartHeight - 120; // room below the bars for the labels
+        const double slot = bars.empty() ? width : width / static_cast<double>(bars.size());
+        const Format f = FormatOfField(d, d.chart->sum, Format::Money);
+        for (size_t i = 0; i < bars.size(); ++i) {
+            const double x = left + slot * static_cast<double>(i);
+            const double h = top > 0 ? (ChartHeight - 220) * bars[i].second / top : 0;
+            add(Shape(Item::Bar, QRectF(x + slot * 0.15, base - h, slot * 0.7, h)));
+            add(TextItem(QRectF(x, base - h - 45, slot, 40),
+                         FormatValue(vb::Variant(bars[i].second), f), 24, false,
+                         Qt::AlignHCenter | Qt::AlignVCenter));
+            add(TextItem(QRectF(x, base + 10, slot, 90), bars[i].first, 24, false,
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap));
+        }
+        add(Shape(Item::Line, QRectF(left, base, width, 0)));
+        return y + ChartHeight;
+    }
+    }
+    return y;
+}
+
+Page Layout::Plan::ListPage(int index) const
+{
+    const PageStart& start = starts[static_cast<size_t>(index)];
+    Page page;
+    page.items = frame.Heading(start.columnTitles);
+    double at = frame.Top(start.columnTitles);
+    const size_t end = static_cast<size_t>(index) + 1 < starts.size()
+                           ? starts[static_cast<size_t>(index) + 1].block
+                           : blocks.size();
+    for (size_t b = start.block; b < end; ++b)
+        at = Emit(page, blocks[b], at);
+    page.items.push_back(
+        TextItem(QRectF(0, frame.Size().height() - d.margins * 10 - 40, frame.Size().width(), 40),
+                 QString("Page %1 / %2").arg(index + 1).arg(pageCount), 28, false,
+                 Qt::AlignHCenter | Qt::AlignVCenter));
+    return page;
+}
+
+Page Layout::Plan::LabelPage(int index) const
+{
+    Page page;
+    auto add = [&](Item item) { page.items.push_back(std::move(item)); };
     const GridDef& g = *d.grid;
     const LabelDef& label = *d.label;
-    const int perPage = g.rows * g.columns;
-    for (size_t i = 0; i < order.size(); ++i) {
-        const int slot = static_cast<int>(i % static_cast<size_t>(perPage));
-        if (slot == 0)
-            w.Pages().emplace_back();
-        const auto& row = *order[i];
+    const size_t perPage = static_cast<size_t>(g.rows) * g.columns;
+    const size_t first = static_cast<size_t>(index) * perPage;
+    for (size_t i = first; i < std::min(order.size(), first + perPage); ++i) {
+        const int slot = static_cast<int>(i - first);
+        const uint32_t row = order[i];
         const QRectF box((g.left + (slot % g.columns) * g.pitchX) * 10,
                          (g.top + (slot / g.columns) * g.pitchY) * 10, g.width * 10, g.height * 10);
         const QRectF text = box.adjusted(30, 30, -30, -30);
@@ -629,40 +858,35 @@ void LabelPages(Writer& w, const Definition& d, const Tables& tables, const QStr
         // takes the room below them.
         double y = text.top();
         for (qsizetype l = 0; l < label.lines.size(); ++l) {
-            w.Add(Fitted(TextItem(QRectF(text.left(), y, text.width(), 45),
-                                  Fill(label.lines[l], rows, row), l == 0 ? 36.0 : 30.0, l == 0)));
+            add(Fitted(TextItem(QRectF(text.left(), y, text.width(), 45),
+                                Fill(label.lines[l], rows, row), l == 0 ? 36.0 : 30.0, l == 0)));
             y += 45;
         }
         if (label.picture) {
-            const QImage image =
-                PictureOf(*label.picture,
-                          row[static_cast<size_t>(rows.Column(label.picture->field))], folder);
+            const QImage image = PictureOf(
+                *label.picture, rows.Value(row, rows.Column(label.picture->field)), pictureFolder);
             const QRectF area(text.left(), y + 10, text.width(), text.bottom() - y - 10);
             if (!image.isNull() && area.height() > 0) {
                 Item picture = Shape(Item::Picture, area);
                 picture.size = 0;
                 picture.align = 0;
                 picture.image = image;
-                w.Add(std::move(picture));
+                add(std::move(picture));
             }
         }
         if (!label.barcode.isEmpty()) {
-            const auto digits =
-                Ean13Digits(Text(row[static_cast<size_t>(rows.Column(label.barcode))]));
+            const auto digits = Ean13Digits(Text(rows.Value(row, rows.Column(label.barcode))));
             const double h = std::max(80.0, text.bottom() - y - 10);
             if (digits) {
                 Item barcode = Shape(Item::Barcode, QRectF(text.left(), text.bottom() - h,
                                                            std::min(text.width(), 500.0), h));
                 barcode.text = *digits;
-                w.Add(std::move(barcode));
+                add(std::move(barcode));
             }
         }
     }
-    if (w.Pages().empty())
-        w.Pages().emplace_back();
+    return page;
 }
-
-} // namespace
 
 QString FormatValue(const vb::Variant& value, Format format)
 {
@@ -686,24 +910,29 @@ QString FormatValue(const vb::Variant& value, Format format)
     return Text(value);
 }
 
-Layout LayOut(const Definition& definition, const Tables& tables, const QString& pictureFolder)
+Layout::Layout() = default;
+
+Layout::Layout(const Definition& definition, std::shared_ptr<const Tables> tables,
+               const QString& pictureFolder)
+    : plan_(std::make_shared<const Plan>(definition, std::move(tables), pictureFolder))
 {
-    Writer w(definition, tables);
-    if (definition.grid)
-        LabelPages(w, definition, tables, pictureFolder);
-    else
-        ListPages(w, definition, tables);
-    Layout layout{w.Size(), std::move(w.Pages())};
-    if (!definition.grid) {
-        const int count = static_cast<int>(layout.pages.size());
-        for (int p = 0; p < count; ++p)
-            layout.pages[static_cast<size_t>(p)].items.push_back(
-                TextItem(QRectF(0, layout.size.height() - definition.margins * 10 - 40,
-                                layout.size.width(), 40),
-                         QString("Page %1 / %2").arg(p + 1).arg(count), 28, false,
-                         Qt::AlignHCenter | Qt::AlignVCenter));
-    }
-    return layout;
+}
+
+QSizeF Layout::Size() const
+{
+    return plan_ ? plan_->frame.Size() : QSizeF();
+}
+
+int Layout::PageCount() const
+{
+    return plan_ ? plan_->pageCount : 0;
+}
+
+Page Layout::PageAt(int index) const
+{
+    if (!plan_ || index < 0 || index >= plan_->pageCount)
+        return {};
+    return plan_->d.grid ? plan_->LabelPage(index) : plan_->ListPage(index);
 }
 
 void PaintPage(QPainter& painter, const Page& page)

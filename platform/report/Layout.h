@@ -1,6 +1,11 @@
 #pragma once
 // Laying a report out in pages of drawing items, in tenths of a millimetre from the page's
 // top-left corner. The same pages are painted on a PDF writer, a printer or a widget.
+//
+// The rows are filtered, sorted, grouped and placed on their pages at once, so that the number
+// of pages and where each page starts are known; the items of a page (its texts measured and
+// fitted) are made when the page is asked for. The first page of a report of many thousand pages
+// shows without the others being made.
 
 #include "platform/report/DataTable.h"
 #include "platform/report/Definition.h"
@@ -11,6 +16,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -34,17 +40,28 @@ struct Page
     std::vector<Item> items;
 };
 
-struct Layout
-{
-    QSizeF size; // the page, in tenths of a millimetre
-    std::vector<Page> pages;
-};
-
 // The report's tables by position.
 using Tables = std::map<int, DataTable>;
 
-// Lays the report out. The tables have been checked against the definition.
-Layout LayOut(const Definition& definition, const Tables& tables, const QString& pictureFolder);
+class Layout
+{
+public:
+    // No pages.
+    Layout();
+    // Lays the report out. The tables have been checked against the definition; the layout
+    // keeps them to make its pages.
+    Layout(const Definition& definition, std::shared_ptr<const Tables> tables,
+           const QString& pictureFolder);
+
+    QSizeF Size() const; // the page, in tenths of a millimetre
+    int PageCount() const;
+    // The items of a page, from 0.
+    Page PageAt(int index) const;
+
+private:
+    struct Plan;
+    std::shared_ptr<const Plan> plan_;
+};
 
 // Paints one page on a painter whose window is the page in tenths of a millimetre.
 void PaintPage(QPainter& painter, const Page& page);

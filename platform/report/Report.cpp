@@ -2,6 +2,7 @@
 
 #include "platform/report/Errors.h"
 #include "platform/report/Mail.h"
+#include "platform/report/WaitCursor.h"
 #include "platform/vb/Error.h"
 #include "platform/win/FileSearch.h"
 
@@ -24,6 +25,23 @@ QPageLayout A4(bool landscape)
 {
     return QPageLayout(QPageSize(QPageSize::A4),
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+// The columns the report reads from a table: those its role asks for of a table of rows (and the
+// detail's columns named like a field the report adds, which they hide), every column of a
+// heading or company table (one row). An empty list reads them all.
+QStringList ColumnsRead(const Definition& d, const TableDef& table)
+{
+    if (table.role == TableRole::Heading || table.role == TableRole::Company)
+        return {};
+    QStringList fields = d.FieldsOf(table);
+    if (table.role == TableRole::Detail) {
+        for (const ComputedDef& c : d.computed)
+            fields << c.name;
+        for (const LookupDef& l : d.lookups)
+            fields << l.fields;
+    }
+    return fields;
 }
 
 } // namespace
@@ -62,15 +80,22 @@ void Report::SetDataSource(int position, const ado::Recordset& recordset, int da
               QString("Le rapport %1 n'a pas de table %2").arg(fileName_).arg(position));
     if (dataTag != 3)
         Raise(ErrTableMismatch, "Source de données non reconnue");
-    tables_[position] = DataTable::FromRecordset(recordset);
+    WaitCursor wait;
+    DataTable table; // a table the report does not declare is not read
+    for (const TableDef& t : definition_.tables)
+        if (t.position == position)
+            table = DataTable::FromRecordset(recordset, ColumnsRead(definition_, t));
+    if (tables_.use_count() > 1)
+        tables_ = std::make_shared<Tables>(*tables_);
+    (*tables_)[position] = std::move(table);
     ready_ = false;
 }
 
 void Report::ReadRecords()
 {
     auto require = [&](int position, const QStringList& fields) {
-        const auto it = tables_.find(position);
-        if (it == tables_.end())
+        const auto it = tables_->find(position);
+        if (it == tables_->end())
             Raise(ErrTableMismatch, QString("La table %1 du rapport %2 n'est pas fournie")
                                         .arg(position)
                                         .arg(fileName_));
@@ -83,19 +108,21 @@ void Report::ReadRecords()
     };
     for (const TableDef& t : definition_.tables)
         require(t.position, definition_.FieldsOf(t));
-    layout_ = LayOut(definition_, tables_, pictureFolder_);
+    WaitCursor wait;
+    layout_ = Layout(definition_, tables_, pictureFolder_);
     ready_ = true;
 }
 
 void Report::Paint(QPagedPaintDevice& device, QPainter& painter)
 {
-    for (size_t p = 0; p < layout_.pages.size(); ++p) {
+    WaitCursor wait;
+    for (int p = 0; p < layout_.PageCount(); ++p) {
         if (p > 0)
             device.newPage();
         painter.setViewport(0, 0, device.width(), device.height());
-        painter.setWindow(0, 0, static_cast<int>(layout_.size.width()),
-                          static_cast<int>(layout_.size.height()));
-        PaintPage(painter, layout_.pages[p]);
+        painter.setWindow(0, 0, static_cast<int>(layout_.Size().width()),
+                          static_cast<int>(layout_.Size().height()));
+        PaintPage(painter, layout_.PageAt(p));
     }
 }
 

@@ -44,17 +44,19 @@ public:
     QString FileName() const { return fileName_; }
     // The number of tables the report reads (its highest position).
     int TableCount() const;
-    // The rows of the recordset become the table's data (data tag 3: a recordset).
+    // The rows of the recordset become the table's data (data tag 3: a recordset): the columns
+    // the report reads from a table of rows, every column of its heading and company tables.
     void SetDataSource(int position, const ado::Recordset& recordset, int dataTag = 3);
     // Where pictures named by a field are looked for.
     void SetPictureFolder(const QString& folder) { pictureFolder_ = folder; }
 
-    // The call before display: checks the tables against the definition and lays the pages out.
-    // Raises ErrTableMismatch for a table not given or lacking a column the report reads.
+    // The call before display: checks the tables against the definition and lays the pages out
+    // (their items are made when each page is painted). Raises ErrTableMismatch for a table not
+    // given or lacking a column the report reads.
     void ReadRecords();
     bool IsReady() const { return ready_; }
     const Layout& Pages() const { return layout_; }
-    int PageCount() const { return static_cast<int>(layout_.pages.size()); }
+    int PageCount() const { return layout_.PageCount(); }
 
     ExportOptions& GetExportOptions() { return export_; }
     // Exports with the export options, without asking anything: the PDF file, then the mail
@@ -71,7 +73,9 @@ private:
 
     QString fileName_;
     Definition definition_;
-    Tables tables_;
+    // Shared with the layout made from them; binding a table after it gives the report tables of
+    // its own.
+    std::shared_ptr<Tables> tables_ = std::make_shared<Tables>();
     QString pictureFolder_;
     Layout layout_;
     bool ready_ = false;

@@ -1,13 +1,11 @@
 #include "platform/report/ReportViewer.h"
 
+#include "platform/report/PageView.h"
 #include "platform/report/Report.h"
 #include "platform/vb/Error.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
@@ -17,8 +15,7 @@
 namespace report {
 
 ReportViewer::ReportViewer(QWidget* parent)
-    : QWidget(parent), document_(new QPdfDocument(this)), view_(new QPdfView(this)),
-      pageLabel_(new QLabel(this))
+    : QWidget(parent), view_(new PageView(this)), pageLabel_(new QLabel(this))
 {
     setObjectName("VXViewer");
     auto* bar = new QHBoxLayout;
@@ -35,26 +32,19 @@ ReportViewer::ReportViewer(QWidget* parent)
     bar->addWidget(pageLabel_);
     button("Suivante", ">", [this] { ShowPage(CurrentPage() + 1); });
     button("Derniere", ">|", [this] { ShowPage(PageCount()); });
-    button("ZoomPlus", "+", [this] { Zoom(view_->zoomFactor() * 1.25); });
-    button("ZoomMoins", "-", [this] { Zoom(view_->zoomFactor() / 1.25); });
+    button("ZoomPlus", "+", [this] { Zoom(view_->ZoomFactor() * 1.25); });
+    button("ZoomMoins", "-", [this] { Zoom(view_->ZoomFactor() / 1.25); });
     button("Imprimer", "Imprimer", [this] { PrintReport(); });
     bar->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bar);
     layout->addWidget(view_, 1);
-    view_->setDocument(document_);
-    view_->setPageMode(QPdfView::PageMode::MultiPage);
-    view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    connect(view_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this,
-            [this] { UpdatePageLabel(); });
+    connect(view_, &PageView::currentPageChanged, this, [this] { UpdatePageLabel(); });
     UpdatePageLabel();
 }
 
-ReportViewer::~ReportViewer()
-{
-    document_->close();
-}
+ReportViewer::~ReportViewer() = default;
 
 void ReportViewer::SetReportSource(std::shared_ptr<Report> report)
 {
@@ -72,10 +62,9 @@ void ReportViewer::Render()
 {
     try {
         if (report_) {
-            const QString path = dir_.filePath("affichage.pdf");
-            document_->close();
-            report_->WritePdf(path);
-            document_->load(path);
+            if (!report_->IsReady())
+                report_->ReadRecords();
+            view_->SetLayout(report_->Pages());
         }
     } catch (const vb::Error& e) {
         error_ = QString::fromStdString(e.Description());
@@ -86,27 +75,23 @@ void ReportViewer::Render()
 
 int ReportViewer::PageCount() const
 {
-    return document_->status() == QPdfDocument::Status::Ready ? document_->pageCount() : 0;
+    return view_->PageCount();
 }
 
 int ReportViewer::CurrentPage() const
 {
-    return PageCount() == 0 ? 0 : view_->pageNavigator()->currentPage() + 1;
+    return view_->CurrentPage() + 1;
 }
 
 void ReportViewer::ShowPage(int page)
 {
-    if (PageCount() == 0)
-        return;
-    page = std::clamp(page, 1, PageCount());
-    view_->pageNavigator()->jump(page - 1, {}, view_->pageNavigator()->currentZoom());
+    view_->ShowPage(page - 1);
     UpdatePageLabel();
 }
 
 void ReportViewer::Zoom(double factor)
 {
-    view_->setZoomMode(QPdfView::ZoomMode::Custom);
-    view_->setZoomFactor(std::clamp(factor, 0.1, 8.0));
+    view_->SetZoomFactor(std::clamp(factor, 0.1, 8.0));
 }
 
 void ReportViewer::PrintReport()

@@ -1,20 +1,18 @@
 #pragma once
-// The viewer control: shows a report's pages (rendered to a PDF file of its own and shown with
-// QtPdf's view), with page navigation, zoom and print. The display starts with ViewReport and
-// goes on from the event loop; IsBusy says when it is done.
+// The viewer control: shows a report's pages, with page navigation, zoom and print. The display
+// starts with ViewReport and goes on from the event loop; IsBusy says when it is done: the pages
+// are laid out and the first one shows, the items of the others are made as they come into view.
 
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
 
 class QLabel;
-class QPdfDocument;
-class QPdfView;
 class QToolButton;
 
 namespace report {
 
+class PageView;
 class Report;
 
 class ReportViewer : public QWidget
@@ -39,16 +37,14 @@ public:
     // Asks for a printer and prints every page.
     void PrintReport();
 
-    QPdfView* View() const { return view_; }
+    PageView* View() const { return view_; }
 
 private:
     void Render();
     void UpdatePageLabel();
 
     std::shared_ptr<Report> report_;
-    QTemporaryDir dir_;
-    QPdfDocument* document_;
-    QPdfView* view_;
+    PageView* view_;
     QLabel* pageLabel_;
     bool busy_ = false;
     QString error_;

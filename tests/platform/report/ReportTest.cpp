@@ -15,6 +15,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLabel>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -205,6 +206,68 @@ TEST_F(ReportEngine, ViewerShowsThePagesAndMovesBetweenThem)
     EXPECT_EQ(viewer.CurrentPage(), rapport->PageCount() - 1);
     viewer.ShowPage(99);
     EXPECT_EQ(viewer.CurrentPage(), rapport->PageCount());
+    EXPECT_EQ(viewer.findChild<QLabel*>()->text(), QString("%1 / %1").arg(rapport->PageCount()));
+}
+
+// A page's items are made when it is asked for: made in any order, every page is the one made in
+// order, and the PDF file holds each of them.
+TEST_F(ReportEngine, PagesMadeInAnyOrder)
+{
+    for (int i = 0; i < 200; ++i)
+        cn.Execute("INSERT INTO Lignes VALUES ('" + std::string(i % 3 ? "A" : "B") +
+                   "', 'Article " + std::to_string(i) + "', " + std::to_string(i) + ", 1, NULL)");
+    auto rapport = report::Report::Open(Write("liste.rpt", Liste).toStdString());
+    rapport->SetDataSource(1, Open("Lignes"));
+    rapport->SetDataSource(2, Open("Entete"));
+    rapport->SetDataSource(3, Open("Societe"));
+    rapport->ReadRecords();
+    const int pages = rapport->PageCount();
+    ASSERT_GT(pages, 3);
+    const auto texts = [&](int page) {
+        QStringList out;
+        for (const report::Item& item : rapport->Pages().PageAt(page).items)
+            out << QString("%1 %2 %3").arg(item.rect.y()).arg(item.size).arg(item.text);
+        return out;
+    };
+    std::vector<QStringList> backwards(static_cast<size_t>(pages));
+    for (int p = pages; p-- > 0;)
+        backwards[static_cast<size_t>(p)] = texts(p);
+    QStringList all;
+    for (int p = 0; p < pages; ++p) {
+        EXPECT_EQ(texts(p), backwards[static_cast<size_t>(p)]) << p;
+        all << backwards[static_cast<size_t>(p)];
+    }
+    EXPECT_TRUE(all.join('|').contains("Article 199")) << "every row is on a page";
+    const QString pdf = dir.filePath("ordre.pdf");
+    rapport->WritePdf(pdf);
+    EXPECT_EQ(PdfPages(pdf), pages);
+    EXPECT_TRUE(PdfText(pdf).contains(QString("Page %1 / %1").arg(pages)));
+}
+
+// A report keeps each distinct value of a column once, and gives every row back its own: values
+// that differ in letter case, in type or in sign stay apart.
+TEST_F(ReportEngine, ColumnsKeepEachRowsValue)
+{
+    cn.Execute("CREATE TABLE Valeurs (V, N TEXT(10))");
+    sqlite3_exec(cn.Handle(),
+                 "INSERT INTO Valeurs VALUES ('gant', 'a'), ('GANT', 'b'), ('gant', 'c'), "
+                 "(1, 'd'), (1.0, 'e'), ('1', 'f'), (NULL, 'g'), (X'00', 'h'), (-0.0, 'i'), "
+                 "(0.0, 'j'), (1, 'k')",
+                 nullptr, nullptr, nullptr);
+    ado::Recordset valeurs = Open("Valeurs");
+    const report::DataTable table = report::DataTable::FromRecordset(valeurs, {"v"});
+    ASSERT_EQ(table.ColumnCount(), 1);
+    ASSERT_EQ(table.RowCount(), 11u);
+    for (long r = 1; r <= 11; ++r) {
+        const vb::Variant expected = valeurs.ValueAt(r, 0);
+        const vb::Variant& kept = table.Value(static_cast<size_t>(r - 1), 0);
+        EXPECT_EQ(kept.Type(), expected.Type()) << r;
+        if (!expected.IsNull()) {
+            EXPECT_TRUE(vb::Compare(kept, expected) == 0) << r;
+        }
+    }
+    // 'gant' and the integer 1 are kept once each.
+    EXPECT_EQ(table.ColumnAt(0).values.size(), 9u);
 }
 
 TEST_F(ReportEngine, ErrorsOfFilesAndTables)
@@ -299,7 +362,7 @@ TEST_F(ReportEngine, BinaryFieldsHaveNoText)
     rapport->SetDataSource(1, Open("Fiches"));
     rapport->ReadRecords();
     QStringList texts;
-    for (const report::Item& item : rapport->Pages().pages.at(0).items)
+    for (const report::Item& item : rapport->Pages().PageAt(0).items)
         texts << item.text;
     EXPECT_TRUE(texts.contains("gant") && texts.contains("botte")) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains("Photo "));
@@ -396,10 +459,11 @@ TEST_F(ReportEngine, LabelLinesReadWholeBesideAPicture)
     rapport->SetPictureFolder(dir.path());
     rapport->SetDataSource(1, Open("Fiches"));
     rapport->ReadRecords();
-    ASSERT_EQ(rapport->Pages().pages.size(), 1u);
+    ASSERT_EQ(rapport->PageCount(), 1);
+    const report::Page page = rapport->Pages().PageAt(0);
     const report::Item* nom = nullptr;
     const report::Item* photo = nullptr;
-    for (const report::Item& item : rapport->Pages().pages[0].items) {
+    for (const report::Item& item : page.items) {
         if (item.kind == report::Item::Text && item.text.startsWith("LUNETTES"))
             nom = &item;
         if (item.kind == report::Item::Picture)
