@@ -1,8 +1,10 @@
 #include "harnix/catalogue/FenFamille.h"
 
+#include "harnix/commun/ConflitPoste.h"
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
+#include "platform/ado/CurrentRow.h"
 #include "platform/forms/BoundControls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
@@ -140,11 +142,7 @@ void FenFamille::CmdModif_Click()
         rs.Requery();
         rs.SetBookmark(position);
     } catch (const vb::Error& e) {
-        try {
-            if (rs.EditMode() != ado::adEditNone)
-                rs.CancelUpdate();
-        } catch (const vb::Error&) {
-        }
+        ado::CancelPendingEdit(rs);
         FnTundrel::AfficherErreur("CmdModif_Click", e);
     }
 }
@@ -193,7 +191,8 @@ void FenFamille::CmdAdd_Click()
 
 void FenFamille::CmdDelete_Click()
 {
-    // Every error of the deletion is ignored, a refusal of the database included.
+    // Every error of the deletion is ignored, a refusal of the database included, except a
+    // family changed or deleted on another workstation, which is told.
     try {
         if (rs.RecordCount() == 0 || rs.Eof() || rs.Bof() ||
             FamilleProtegee(rs.Fields("NoFamille").Value()))
@@ -208,6 +207,7 @@ void FenFamille::CmdDelete_Click()
         rs.MoveNext();
         if (rs.Eof() && rs.RecordCount() > 0)
             rs.MoveLast();
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        ConflitPoste::Signaler(e, rs, "L'enregistrement");
     }
 }

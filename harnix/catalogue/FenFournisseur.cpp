@@ -1,8 +1,10 @@
 #include "harnix/catalogue/FenFournisseur.h"
 
+#include "harnix/commun/ConflitPoste.h"
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
+#include "platform/ado/CurrentRow.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/Keys.h"
@@ -145,10 +147,7 @@ void FenFournisseur::Enregistrer()
             DBGrid1->View()->viewport()->update();
         }
     } catch (const vb::Error& e) {
-        try {
-            rs.CancelUpdate();
-        } catch (const vb::Error&) {
-        }
+        ado::CancelPendingEdit(rs);
         FnTundrel::AfficherErreur("Enregistrer", e);
     }
 }
@@ -206,8 +205,14 @@ void FenFournisseur::CmdDelete_Click()
     if (forms::MsgBox("Confirmer la suppression !", forms::vbYesNo + forms::vbExclamation,
                       "Confirmation") != forms::vbYes)
         return;
+    try {
+        rs.Delete();
+    } catch (const vb::Error& e) {
+        // Any other refusal is ignored, as before the delete checked the row.
+        ConflitPoste::Signaler(e, rs, "Le fournisseur");
+        return;
+    }
     vb::ResumeNext span;
-    span([&] { rs.Delete(); });
     // The next supplier (or the new last one) is shown in place of the deleted one.
     span([&] {
         rs.MoveNext();

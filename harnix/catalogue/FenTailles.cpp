@@ -1,5 +1,6 @@
 #include "harnix/catalogue/FenTailles.h"
 
+#include "harnix/commun/ConflitPoste.h"
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
@@ -132,12 +133,7 @@ void FenTailles::ChargerTailles()
         cmdTailles.SetCommandText("Tailles where NoFamille" +
                                   (clause == "IS NULL" ? " " + clause : clause) +
                                   " order by Ordre");
-        if (rsTailles.State() == ado::adStateOpen) {
-            rsTailles.Requery();
-        } else {
-            rsTailles.SetClientCursor(ado::adLockOptimistic);
-            rsTailles.Open(cmdTailles);
-            data2->SetRecordset(rsTailles);
+        if (forms::RequeryOrOpen(rsTailles, cmdTailles, *data2)) {
             // The box's text is saved as the size: no more than its column holds.
             forms::LimitToField(*Text1, rsTailles.Fields("Taille"));
         }
@@ -262,7 +258,9 @@ void FenTailles::CmdDel_Click()
     }
     try {
         rsTailles.Delete();
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        if (ConflitPoste::Signaler(e, rsTailles, "L'enregistrement"))
+            return;
         forms::MsgBox("Suppression non autorisé !", StyleErreur, "Erreur");
     }
     try {

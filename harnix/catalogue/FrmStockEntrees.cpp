@@ -4,6 +4,7 @@
 #include "harnix/catalogue/FrmStock.h"
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/magasin/EntreeStock.h"
+#include "platform/ado/CurrentRow.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
 #include "platform/vb/Convert.h"
@@ -208,10 +209,7 @@ void FrmStock::EnregistrerEntreeStock(int32_t stock, int32_t unites)
     } catch (const vb::Error&) {
         vb::ResumeNext span;
         span([&] { cn.RollbackTrans(); });
-        span([&] {
-            if (rs[Fiche].EditMode() != ado::adEditNone)
-                rs[Fiche].CancelUpdate();
-        });
+        ado::CancelPendingEdit(rs[Fiche]);
         span([&] { rs[Fiche].Requery(); });
         span([&] { SuivreGrille(); });
         throw;

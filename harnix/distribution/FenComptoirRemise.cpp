@@ -22,13 +22,15 @@ void FenComptoir::EffectuerRemiseArticle()
 {
     try {
         if (ArticleTrouve == Vrai && SalarieTrouve == Vrai) {
-            const bool enregistree = EnregistrerVente();
+            // An issue that was not recorded (a full disk, a file locked by another
+            // workstation) keeps its employee and article, for another try.
+            if (!EnregistrerVente())
+                return;
             // An article found by its supplier reference stays selected for the next employee.
             TextReference->setText({});
             TextUtilisateur->setText({});
             TextUtilisateur->setFocus();
-            if (enregistree)
-                AfficherMessage("ENREGISTREMENT OK");
+            AfficherMessage("ENREGISTREMENT OK");
         } else {
             forms::MsgBox("Erreur\r\nPas d'article ou de salarié correspondant!", forms::vbOKOnly);
         }

@@ -252,13 +252,7 @@ void FrmVente::ChargerDetailVente()
             "DetailVente.Quantite FROM DetailVente INNER JOIN Ventes ON "
             "DetailVente.NumVente = Ventes.NumVente WHERE (DetailVente.NumVente = " +
             std::to_string(n) + ")");
-        if (rs2.State() == ado::adStateOpen) {
-            data2->Refresh();
-        } else {
-            rs2.SetClientCursor(ado::adLockOptimistic);
-            rs2.Open(cmd2);
-            data2->SetRecordset(rs2);
-        }
+        forms::RequeryOrOpen(rs2, cmd2, *data2);
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur(erreur.Description(), erreur);
     }

@@ -1,12 +1,13 @@
 #include "harnix/staff/FenBadgeMaintenance.h"
 
+#include "harnix/commun/ConflitPoste.h"
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
-#include "harnix/magasin/CodeBadge.h"
+#include "harnix/magasin/Salaries.h"
 #include "harnix/staff/EuroKey.h"
-#include "harnix/staff/FrmUtilisateur.h"
 #include "harnix/staff/Saisie.h"
+#include "platform/ado/CurrentRow.h"
 #include "platform/ado/Text.h"
 #include "platform/forms/BoundControls.h"
 #include "platform/forms/Dialogs.h"
@@ -16,7 +17,6 @@
 #include "platform/forms/Registry.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/ResumeNext.h"
-#include "platform/vb/Strings.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ FenBadgeMaintenance::FenBadgeMaintenance()
 
 void FenBadgeMaintenance::Form_Load()
 {
-    if (Saisie::TypeLecteurBadge() == 3)
+    if (Saisie::TypeLecteurBadge() == Salaries::LecteurEan13)
         Saisie::LimiterSaisie(*Text2, 12);
     // Centred by the size it had before.
     FonctionUtilitaires::CentrerFenetre(*this);
@@ -127,12 +127,7 @@ void FenBadgeMaintenance::CmdAdd_Click()
     ado::Command commande;
     ado::Recordset salaries;
     try {
-        std::string badge = Text2->text().toStdString();
-        if (Saisie::TypeLecteurBadge() == 3) {
-            CodeBadge::Completer12(badge);
-            Text2->setText(Q(badge));
-            forms::form<FrmUtilisateur>().CalculChecksumEAN13(badge);
-        }
+        const std::string badge = NumeroSaisi().value_or(Text2->text().toStdString());
         const std::string critere = "[NoBadge] like '" + ado::DoubledQuotes(badge) + "'";
         if (rs.RecordCount() > 0) {
             rs.MoveFirst();
@@ -165,33 +160,21 @@ void FenBadgeMaintenance::CmdAdd_Click()
         commande.ReleaseConnection();
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur("CmdAdd_Click", erreur);
-        vb::ResumeNext span;
-        span([&] {
-            if (rs.EditMode() != ado::adEditNone)
-                rs.CancelUpdate();
-        });
+        ado::CancelPendingEdit(rs);
     }
 }
 
 void FenBadgeMaintenance::CmdModif_Click()
 {
     try {
-        std::string badge = Text2->text().toStdString();
-        if (Saisie::TypeLecteurBadge() == 3) {
-            if (vb::Len(badge) < 13) {
-                CodeBadge::Completer12(badge);
-                Text2->setText(Q(badge));
-                rs["NoBadge"] = forms::form<FrmUtilisateur>().CalculChecksumEAN13(badge);
-            }
-        } else if (!badge.empty()) {
-            rs["NoBadge"] = badge;
-        }
+        const std::optional<std::string> badge = NumeroSaisi();
+        if (badge && !badge->empty())
+            rs["NoBadge"] = *badge;
         rs.Update();
     } catch (const vb::Error& erreur) {
         // A refused number (one the list already holds) leaves the row as it was stored.
         FnTundrel::AfficherErreur("CmdModif_Click", erreur);
-        vb::ResumeNext span;
-        span([&] { rs.CancelUpdate(); });
+        ado::CancelPendingEdit(rs);
         DBGrid1->Refresh();
     }
 }
@@ -205,8 +188,13 @@ void FenBadgeMaintenance::CmdDelete_Click()
     if (forms::MsgBox(Q("Confirmer la suppression de: " + badge + " !"),
                       forms::vbYesNo + forms::vbExclamation, "Confirmation") != forms::vbYes)
         return;
-    if (!span([&] { rs.Delete(); }))
+    try {
+        rs.Delete();
+    } catch (const vb::Error& erreur) {
+        // A badge changed or deleted on another workstation stays as the file holds it.
+        ConflitPoste::Signaler(erreur, rs, "Le badge " + badge);
         return;
+    }
     // The next badge (or the new last one) takes the deleted one's place in the grid and the
     // box, so that the list no longer shows it and no change goes to a row that is gone.
     span([&] {
@@ -214,6 +202,16 @@ void FenBadgeMaintenance::CmdDelete_Click()
         if (rs.Eof() && rs.RecordCount() > 0)
             rs.MoveLast();
     });
+}
+
+std::optional<std::string> FenBadgeMaintenance::NumeroSaisi()
+{
+    std::string texte = Text2->text().toStdString();
+    const std::optional<std::string> badge =
+        Salaries::NumeroSaisi(Saisie::TypeLecteurBadge(), texte);
+    if (Q(texte) != Text2->text())
+        Text2->setText(Q(texte));
+    return badge;
 }
 
 void FenBadgeMaintenance::CmdClose_Click()

@@ -11,6 +11,9 @@
 
 #include <QLineEdit>
 
+#include <optional>
+#include <string>
+
 class FenBadgeMaintenance : public forms::Form
 {
     Q_OBJECT
@@ -39,6 +42,9 @@ public:
     forms::DataGrid* DBGrid1;
 
 private:
+    // The badge number of the box's text under the reader type; the box shows the padded text.
+    std::optional<std::string> NumeroSaisi();
+
     ado::Connection cn;
     ado::Command cmd;
     ado::Recordset rs;

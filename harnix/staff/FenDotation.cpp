@@ -1,10 +1,12 @@
 #include "harnix/staff/FenDotation.h"
 
 #include "harnix/commun/Calendrier.h"
+#include "harnix/commun/ConflitPoste.h"
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
 #include "harnix/magasin/EnregistrementDotation.h"
+#include "harnix/magasin/Salaries.h"
 #include "platform/ado/CurrentRow.h"
 #include "platform/forms/Colors.h"
 #include "platform/forms/Dialogs.h"
@@ -23,7 +25,7 @@ using FonctionUtilitaires::ConvertNullStr;
 
 namespace {
 
-constexpr int NbMachines = 14;
+using Salaries::NbMachines;
 // The fill of the TOTAL lines, &H8DD1FE.
 constexpr long CouleurTotal = forms::Rgb(254, 209, 141);
 
@@ -356,6 +358,8 @@ void FenDotation::CmdDelCritere_Click()
             MajEtatCriteres();
         }
     } catch (const vb::Error& erreur) {
+        if (ConflitPoste::Signaler(erreur, rsCriteres, "Le critère"))
+            return;
         FnTundrel::AfficherErreur("CmdDelCritere_Click", erreur);
     }
 }

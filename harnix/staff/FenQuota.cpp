@@ -1,9 +1,11 @@
 #include "harnix/staff/FenQuota.h"
 
 #include "harnix/commun/ChoixArticle.h"
+#include "harnix/commun/ConflitPoste.h"
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
+#include "harnix/magasin/Salaries.h"
 #include "harnix/staff/FrmUtilisateur.h"
 #include "platform/ado/CurrentRow.h"
 #include "platform/forms/Dialogs.h"
@@ -226,13 +228,7 @@ void FenQuota::AfficherQuotas()
         const std::string condition =
             numero.IsNull() || numero.IsEmpty() ? "IS NULL" : "=" + vb::CStr(numero);
         cmd2.SetCommandText(RequeteLignesProfil(condition));
-        if (rs2.State() == ado::adStateOpen) {
-            rs2.Requery();
-        } else {
-            rs2.SetClientCursor(ado::adLockOptimistic);
-            rs2.Open(cmd2);
-            data2->SetRecordset(rs2);
-        }
+        forms::RequeryOrOpen(rs2, cmd2, *data2);
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur(erreur.Description(), erreur);
     }
@@ -240,8 +236,7 @@ void FenQuota::AfficherQuotas()
 
 bool FenQuota::ProfileCourantProtege() const
 {
-    const vb::Variant numero = rs1["NoQuota"].Value();
-    return !numero.IsNull() && vb::CLng(numero) == ProfileProtege;
+    return Salaries::EstProfileProtege(rs1["NoQuota"].Value());
 }
 
 void FenQuota::CmdAddProfile_Click()
@@ -303,6 +298,8 @@ void FenQuota::CmdDelProfile_Click()
         if (rs1.Eof() && rs1.RecordCount() > 0)
             rs1.MoveLast();
     } catch (const vb::Error& erreur) {
+        if (ConflitPoste::Signaler(erreur, rs1, "Le profile"))
+            return;
         if (erreur.Number() != vb::ErrDatabaseRefused)
             return;
         forms::MsgBox("Ce profile est utilisée, la suppression n'est pas autorisée !", StyleErreur,

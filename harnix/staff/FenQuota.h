@@ -26,9 +26,6 @@ class FenQuota : public forms::Form, public ChoixArticleQuota
     Q_OBJECT
 
 public:
-    // No article can be added to this profile, and it cannot be deleted.
-    static constexpr int32_t ProfileProtege = 108;
-
     FenQuota();
 
     void Form_Load() override;

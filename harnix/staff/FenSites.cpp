@@ -1,5 +1,6 @@
 #include "harnix/staff/FenSites.h"
 
+#include "harnix/commun/ConflitPoste.h"
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
@@ -227,12 +228,7 @@ void FenSites::AfficherServices()
         if (condition.empty() || condition == "=")
             return;
         cmdServices.SetCommandText("Services where Site" + condition + " order by NomService");
-        if (rsServices.State() == ado::adStateOpen) {
-            rsServices.Requery();
-        } else {
-            rsServices.SetClientCursor(ado::adLockOptimistic);
-            rsServices.Open(cmdServices);
-            data2->SetRecordset(rsServices);
+        if (forms::RequeryOrOpen(rsServices, cmdServices, *data2)) {
             forms::LimitToField(*Text1, rsServices.Fields("NomService"));
             forms::LimitToField(*Text2, rsServices.Fields("Info"));
         }
@@ -361,7 +357,9 @@ void FenSites::CommandSuppSite_Click()
 {
     try {
         rsSites.Delete();
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        if (ConflitPoste::Signaler(e, rsSites, "Le site"))
+            return;
         forms::MsgBox("Suppression non autorisé !", StyleErreur, "Erreur");
     }
     try {
@@ -375,7 +373,9 @@ void FenSites::CmdDel_Click()
 {
     try {
         rsServices.Delete();
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        if (ConflitPoste::Signaler(e, rsServices, "Le service"))
+            return;
         forms::MsgBox("Suppression non autorisé !", StyleErreur, "Erreur");
     }
     try {

@@ -1,13 +1,16 @@
 #include "harnix/staff/FrmUtilisateur.h"
 
+#include "harnix/commun/ConflitPoste.h"
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
 #include "harnix/magasin/CodeBadge.h"
+#include "harnix/magasin/Salaries.h"
 #include "harnix/magasin/TaillesProfil.h"
 #include "harnix/staff/EuroKey.h"
 #include "harnix/staff/FenQuota.h"
 #include "harnix/staff/Saisie.h"
+#include "platform/ado/CurrentRow.h"
 #include "platform/ado/Text.h"
 #include "platform/forms/BoundControls.h"
 #include "platform/forms/Dialogs.h"
@@ -26,6 +29,7 @@
 #include <utility>
 
 using FonctionUtilitaires::ConvertNullStr;
+using Salaries::NbMachines;
 
 namespace {
 
@@ -33,7 +37,6 @@ namespace {
 constexpr std::pair<const char*, int> ChampsBoites[] = {
     {"NoBadge", 0}, {"Nom", 1}, {"MatriculeSalarie", 3}, {"Prenom", 2}};
 
-constexpr int NbMachines = 14;
 // The "Accès Machine" column of the register grid.
 constexpr int ColonneAccesMachine = 9;
 
@@ -221,16 +224,11 @@ std::string FrmUtilisateur::EAN13(std::string& code)
     return CodeBadge::EAN13(code);
 }
 
-std::string FrmUtilisateur::CalculChecksumEAN13(std::string& code)
-{
-    return CodeBadge::CalculChecksumEAN13(code);
-}
-
 void FrmUtilisateur::Form_Load()
 {
     FonctionUtilitaires::CentrerFenetre(*this);
     try {
-        if (Saisie::TypeLecteurBadge() == 3)
+        if (Saisie::TypeLecteurBadge() == Salaries::LecteurEan13)
             Saisie::LimiterSaisie(Text2(0), 12);
         cn.Open(Global::ChaineConnexion);
         cn2.Open(Global::ChaineConnexion);
@@ -279,13 +277,12 @@ void FrmUtilisateur::Form_Unload(int& cancel)
              [&] { cmdDetail.ReleaseConnection(); }, [&] { cn2.Close(); });
 }
 
-ado::Recordset FrmUtilisateur::OuvrirListe(const std::string& texte, ado::Command& commande,
-                                           long verrou)
+ado::Recordset FrmUtilisateur::OuvrirListe(const std::string& texte, ado::Command& commande)
 {
     commande.SetActiveConnection(cn);
     commande.SetCommandText(texte);
     ado::Recordset liste;
-    liste.SetClientCursor(verrou);
+    liste.SetClientCursor(ado::adLockOptimistic);
     liste.Open(commande);
     return liste;
 }
@@ -437,8 +434,9 @@ std::string FrmUtilisateur::NumeroSuivant()
 void FrmUtilisateur::CmdAdd_Click()
 {
     std::string numero;
-    const int type = Saisie::TypeLecteurBadge();
-    if (type == 2) {
+    const Salaries::OrigineBadge origine =
+        Salaries::OrigineNouveauBadge(Saisie::TypeLecteurBadge());
+    if (origine == Salaries::OrigineBadge::Lecteur) {
         try {
             numero = EuroKey::LireBadge();
         } catch (const vb::Error& erreur) {
@@ -447,10 +445,10 @@ void FrmUtilisateur::CmdAdd_Click()
         }
     }
     try {
-        if (type == 3) {
-            CodeBadge::Completer12(numero);
-            CalculChecksumEAN13(numero);
-        } else if (type != 2) {
+        if (origine == Salaries::OrigineBadge::CodeEan13) {
+            // A placeholder, 0000000000000, whose real code is typed and saved next.
+            numero = *Salaries::NumeroSaisi(Salaries::LecteurEan13, numero);
+        } else if (origine == Salaries::OrigineBadge::Compteur) {
             numero = rs.RecordCount() > 0 ? NumeroSuivant() : Global::PremierNumeroBadge;
         }
         if (numero == "ERREUR" || numero.empty())
@@ -472,11 +470,7 @@ void FrmUtilisateur::CmdAdd_Click()
         CmdModif->setText("Enregistrer");
         Colorer(*CmdModif, QColor(255, 0, 0));
     } catch (const vb::Error&) {
-        vb::ResumeNext span;
-        span([&] {
-            if (rs.EditMode() != ado::adEditNone)
-                rs.CancelUpdate();
-        });
+        ado::CancelPendingEdit(rs);
         forms::MsgBox("Badge déjà utilisé !", forms::vbOKCancel + forms::vbExclamation, "Erreur");
     }
 }
@@ -486,19 +480,15 @@ void FrmUtilisateur::CmdModif_Click()
     CmdModif->setText("Modifier");
     Colorer(*CmdModif, CouleurModif);
     try {
-        std::string badge = S(Text2(0).text());
-        if (!badge.empty()) {
-            if (Saisie::TypeLecteurBadge() == 3) {
-                if (vb::Len(badge) < 13) {
-                    CodeBadge::Completer12(badge);
-                    Text2(0).setText(Q(badge));
-                    std::string code = badge;
-                    rs["NoBadge"] = CalculChecksumEAN13(code);
-                    code = badge;
-                    rs["NoUtilisateur"] = EAN13(code);
+        std::string texte = S(Text2(0).text());
+        if (!texte.empty()) {
+            const int type = Saisie::TypeLecteurBadge();
+            if (const auto badge = Salaries::NumeroSaisi(type, texte)) {
+                rs["NoBadge"] = *badge;
+                if (type == Salaries::LecteurEan13) {
+                    Text2(0).setText(Q(texte));
+                    rs["NoUtilisateur"] = EAN13(texte);
                 }
-            } else {
-                rs["NoBadge"] = badge;
             }
             rs.Update();
         }
@@ -509,12 +499,10 @@ void FrmUtilisateur::CmdModif_Click()
                 rs[champ] = S(Text2(index).text());
         }
     } catch (const vb::Error& erreur) {
+        if (ConflitPoste::Signaler(erreur, rs, "Le salarié", "Modification annulée."))
+            return;
         FnTundrel::AfficherErreur("CmdModif_Click", erreur);
-        vb::ResumeNext span;
-        span([&] {
-            if (rs.RecordCount() > 0)
-                rs.CancelUpdate();
-        });
+        ado::CancelPendingEdit(rs);
         // The grid shows the stored row again, not the refused values.
         DBGrid1->Refresh();
         return;
@@ -548,60 +536,44 @@ void FrmUtilisateur::CmdModif_Click()
         rs.Requery();
         rs.SetBookmark(signet);
     } catch (const vb::Error& erreur) {
+        if (ConflitPoste::Signaler(erreur, rs, "Le salarié", "Modification annulée."))
+            return;
         // The boxes keep what was typed; the row shows what the database holds.
         FnTundrel::AfficherErreur("CmdModif_Click", erreur);
-        vb::ResumeNext annulation;
-        annulation([&] { rs.CancelUpdate(); });
+        ado::CancelPendingEdit(rs);
         DBGrid1->Refresh();
     }
 }
 
 void FrmUtilisateur::CmdDelete_Click()
 {
-    ado::Command commande;
-    ado::Recordset table;
+    std::string salarie;
     try {
-        const std::string nom = ConvertNullStr(rs["Nom"].Value());
-        const std::string prenom = ConvertNullStr(rs["Prenom"].Value());
-        if (forms::MsgBox(Q("Confirmer la suppression de: " + nom + " " + prenom + " !"),
+        salarie = ConvertNullStr(rs["Nom"].Value()) + " " + ConvertNullStr(rs["Prenom"].Value());
+        if (forms::MsgBox(Q("Confirmer la suppression de: " + salarie + " !"),
                           forms::vbYesNo + forms::vbExclamation, "Confirmation") == forms::vbNo)
             return;
-        table = OuvrirListe("Utilisateurs", commande);
-        if (table.RecordCount() > 0) {
-            const std::string badge = ConvertNullStr(rs["NoBadge"].Value());
-            table.Find("[NoBadge]like '" + ado::DoubledQuotes(badge) + "'", 0, ado::adSearchForward,
-                       ado::adBookmarkFirst);
-            if (!table.Eof() && ConvertNullStr(table["NoBadge"].Value()) == badge)
-                table.Delete();
-            table.Close();
-            commande.ReleaseConnection();
-            rs.Requery();
-        }
+        // Through the register's own row: the employee goes only while the file still holds
+        // what the register shows (the join's other tables are never deleted from).
+        rs.Delete();
+        rs.Requery();
     } catch (const vb::Error& erreur) {
+        if (ConflitPoste::Signaler(erreur, rs, "Le salarié " + salarie))
+            return;
         if (erreur.Number() != vb::ErrDatabaseRefused)
             return;
         forms::MsgBox("Suppression non autorisée !", forms::vbOKCancel + forms::vbExclamation,
                       "Erreur");
-        vb::ResumeNext span;
-        span([&] { table.CancelUpdate(); });
+        ado::CancelPendingEdit(rs);
     }
 }
 
 bool FrmUtilisateur::BadgeEnMaintenance(std::string& badge)
 {
-    ado::Command commande;
-    ado::Recordset maintenance = OuvrirListe("BadgeMaintenance", commande, ado::adLockPessimistic);
-    bool trouve = false;
-    if (maintenance.RecordCount() > 0) {
-        maintenance.Find("[NoBadge] like '" + ado::DoubledQuotes(badge) + "'", 0,
-                         ado::adSearchForward, ado::adBookmarkFirst);
-        trouve = !maintenance.Eof();
-    }
+    const bool trouve = Salaries::BadgeEnMaintenance(cn, badge);
     if (trouve)
         forms::MsgBox("Badge déjà utilisé pour la maintenance!",
                       forms::vbOKCancel + forms::vbExclamation, "Erreur");
-    maintenance.Close();
-    commande.ReleaseConnection();
     return trouve;
 }
 
@@ -718,7 +690,8 @@ void FrmUtilisateur::DBGrid1_ButtonClick(int colonne)
         }
         machines.Close();
         if (nombre > NbMachines)
-            forms::MsgBox("Seules les 14 premières machines peuvent être autorisées.",
+            forms::MsgBox(Q("Seules les " + std::to_string(NbMachines) +
+                            " premières machines peuvent être autorisées."),
                           forms::vbOKOnly + forms::vbExclamation, "Attention");
 
         const std::string liste = ConvertNullStr(rs["MachineAutorise"].Value());
@@ -777,13 +750,7 @@ void FrmUtilisateur::AfficherDetailProfil()
         const vb::Variant quota = rs["Quota"].Value();
         const std::string condition = quota.IsNull() ? "IS NULL" : "=" + vb::CStr(quota);
         cmdDetail.SetCommandText(RequeteLignesProfil(condition));
-        if (rsDetail.State() == ado::adStateOpen) {
-            rsDetail.Requery();
-        } else {
-            rsDetail.SetClientCursor(ado::adLockOptimistic);
-            rsDetail.Open(cmdDetail);
-            data2->SetRecordset(rsDetail);
-        }
+        forms::RequeryOrOpen(rsDetail, cmdDetail, *data2);
         DBGrid2->SetCaption(Q("Détail profil " + ConvertNullStr(rs["Profile"].Value())));
 
         const ado::Fields champs = rsDetail.Fields();

@@ -33,9 +33,8 @@ public:
     void Form_Activate() override;
     void Form_Unload(int& cancel) override;
 
-    // EAN-13 badge codes (see CodeBadge.h); both change their argument.
+    // The bar-code-font text of a badge code (see CodeBadge.h); it changes its argument.
     std::string EAN13(std::string& code);
-    std::string CalculChecksumEAN13(std::string& code);
 
     void RemplirColSite();
     void RemplirColService(int32_t& site);
@@ -126,8 +125,7 @@ private:
 
     void CreerBoutonsConso();
     // A recordset on the first connection, as the lists read theirs.
-    ado::Recordset OuvrirListe(const std::string& texte, ado::Command& commande,
-                               long verrou = ado::adLockOptimistic);
+    ado::Recordset OuvrirListe(const std::string& texte, ado::Command& commande);
     // The greatest badge number that is a whole number, plus one; the first number of the
     // settings when there is none.
     std::string NumeroSuivant();

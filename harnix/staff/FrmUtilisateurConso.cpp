@@ -7,9 +7,11 @@
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
 #include "harnix/magasin/Periode.h"
+#include "harnix/magasin/Salaries.h"
 #include "harnix/staff/EuroKey.h"
 #include "harnix/staff/FrmUtilisateur.h"
 #include "harnix/staff/Saisie.h"
+#include "platform/ado/CurrentRow.h"
 #include "platform/ado/Transaction.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
@@ -18,7 +20,6 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/DateTime.h"
 #include "platform/vb/Error.h"
-#include "platform/vb/ResumeNext.h"
 #include "platform/win/FileSearch.h"
 
 #include <QIcon>
@@ -65,7 +66,7 @@ void FrmUtilisateur::CreerBoutonsConso()
     Command1->setToolTip(TitreEtiquettes);
     // The labels' picture when badges are EAN-13 numbers and the icon folder holds it.
     const auto icone = win::FindFileIgnoringCase(Global::ProgramFolder() + "/icon", "misc25.ico");
-    if (Saisie::TypeLecteurBadge() == 3 && icone)
+    if (Saisie::TypeLecteurBadge() == Salaries::LecteurEan13 && icone)
         Command1->setIcon(QIcon(QString::fromStdString(*icone)));
     else
         Command1->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
@@ -161,7 +162,7 @@ void FrmUtilisateur::Command1_Click()
 {
     try {
         switch (Saisie::TypeLecteurBadge()) {
-        case 2: {
+        case Salaries::LecteurSerie: {
             std::string numero = EuroKey::LireBadge();
             if (numero == "ERREUR" || numero.empty() || BadgeEnMaintenance(numero))
                 return;
@@ -169,7 +170,7 @@ void FrmUtilisateur::Command1_Click()
             rs.Update();
             break;
         }
-        case 3:
+        case Salaries::LecteurEan13:
             Etats::Fenetre()->ImprimerEtat("CodeBarSalarie.RPT", "", TitreEtiquettes,
                                            "GrUtilisateur");
             break;
@@ -181,8 +182,7 @@ void FrmUtilisateur::Command1_Click()
             FnTundrel::AfficherErreur("Command1_Click", erreur);
             return;
         }
-        vb::ResumeNext span;
-        span([&] { rs.CancelUpdate(); });
+        ado::CancelPendingEdit(rs);
         forms::MsgBox("Badge déjà utilisé !", forms::vbOKCancel + forms::vbExclamation, "Erreur");
     }
 }

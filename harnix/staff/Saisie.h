@@ -14,8 +14,7 @@ class ComboBox;
 
 namespace Saisie {
 
-// The numeric value of the setting TypeLecteur: 2 serial badge reader, 3 EAN-13 codes, any other
-// value numbering by counter.
+// The numeric value of the setting TypeLecteur (the types are named in Salaries.h).
 int TypeLecteurBadge();
 
 // Limits what is typed in the box to a number of characters; a longer text set by the program

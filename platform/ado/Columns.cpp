@@ -105,10 +105,9 @@ double AmountDouble(int64_t scaled)
     return static_cast<double>(scaled) / vb::Currency::Scale;
 }
 
-// Whether a value read from a stored one binds back to it (BindValue below).
-bool BindsBack(sqlite3_value* value, const vb::Variant& read)
+// Whether a value read from a stored one of that type binds back to it (BindValue below).
+bool BindsBack(int type, sqlite3_value* value, const vb::Variant& read)
 {
-    const int type = sqlite3_value_type(value);
     switch (read.Type()) {
     case vb::VarType::Empty:
     case vb::VarType::Null:
@@ -218,10 +217,10 @@ void Column::SetOdd(uint32_t row, vb::Variant value)
     oddValues_[row] = std::move(value);
 }
 
-void Column::KeepStored(uint32_t row, sqlite3_value* value)
+void Column::KeepStored(uint32_t row, sqlite3_value* value, int type)
 {
     StoredValue& v = stored_[row];
-    v.type = sqlite3_value_type(value);
+    v.type = type;
     switch (v.type) {
     case SQLITE_INTEGER:
         v.integer = sqlite3_value_int64(value);
@@ -253,11 +252,14 @@ void Column::ForgetStored(uint32_t row)
 
 void Column::SetRead(uint32_t row, sqlite3_stmt* stmt, int column)
 {
+    // The stored type is taken before the value is read: reading a blob as text turns it into
+    // a text for every later look.
+    sqlite3_value* value = sqlite3_column_value(stmt, column);
+    const int type = sqlite3_value_type(value);
     const vb::Variant read = ReadColumn(stmt, column, kind_);
     Set(row, read);
-    sqlite3_value* value = sqlite3_column_value(stmt, column);
-    if (!BindsBack(value, read)) {
-        KeepStored(row, value);
+    if (!BindsBack(type, value, read)) {
+        KeepStored(row, value, type);
     }
 }
 
@@ -333,9 +335,11 @@ void Column::AppendNull()
 void Column::AppendRead(sqlite3_stmt* stmt, int column)
 {
     const uint32_t row = size_;
-    vb::Variant read = ReadColumn(stmt, column, kind_);
+    // The stored type first, as in SetRead.
     sqlite3_value* value = sqlite3_column_value(stmt, column);
-    const bool bindsBack = BindsBack(value, read);
+    const int type = sqlite3_value_type(value);
+    vb::Variant read = ReadColumn(stmt, column, kind_);
+    const bool bindsBack = BindsBack(type, value, read);
     if (storage_ == Storage::Variants) {
         variants_.push_back(std::move(read));
         ++size_;
@@ -344,7 +348,7 @@ void Column::AppendRead(sqlite3_stmt* stmt, int column)
         Set(row, read);
     }
     if (!bindsBack) {
-        KeepStored(row, value);
+        KeepStored(row, value, type);
     }
 }
 
@@ -370,7 +374,7 @@ void Column::Append(sqlite3_stmt* stmt, int column)
     switch (kind_) {
     case ColumnKind::Text:
         if (type != SQLITE_TEXT) {
-            KeepStored(size_, value);
+            KeepStored(size_, value, type);
         }
         AppendText(text());
         return;
@@ -393,7 +397,7 @@ void Column::Append(sqlite3_stmt* stmt, int column)
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
             const bool yes = sqlite3_value_double(value) != 0;
             if (type != SQLITE_INTEGER || sqlite3_value_int64(value) != (yes ? -1 : 0)) {
-                KeepStored(size_, value); // 1, or another number standing for Yes
+                KeepStored(size_, value, type); // 1, or another number standing for Yes
             }
             ints_.push_back(yes ? -1 : 0);
             ++size_;
@@ -405,7 +409,7 @@ void Column::Append(sqlite3_stmt* stmt, int column)
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
             const double d = sqlite3_value_double(value);
             if (!ExactDouble(type, value, kind_ == ColumnKind::Single)) {
-                KeepStored(size_, value);
+                KeepStored(size_, value, type);
             }
             reals_.push_back(kind_ == ColumnKind::Single ? static_cast<float>(d) : d);
             ++size_;
@@ -417,7 +421,7 @@ void Column::Append(sqlite3_stmt* stmt, int column)
             if (auto date = vb::Date::FromIsoText(text())) {
                 // The usual stored form reads back as it is; another one ("2024-05-12") is kept.
                 if (text().size() != 19 && date->ToIsoText() != text()) {
-                    KeepStored(size_, value);
+                    KeepStored(size_, value, type);
                 }
                 reals_.push_back(date->serial);
                 ++size_;
@@ -436,7 +440,7 @@ void Column::Append(sqlite3_stmt* stmt, int column)
             const double d = sqlite3_value_double(value);
             const int64_t scaled = vb::Currency::FromDouble(d).Scaled();
             if (AmountDouble(scaled) != d) {
-                KeepStored(size_, value); // more than four decimals, from a computation
+                KeepStored(size_, value, type); // more than four decimals, from a computation
             }
             scaled_.push_back(scaled);
             ++size_;

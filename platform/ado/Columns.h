@@ -101,7 +101,8 @@ private:
     void SetOdd(uint32_t row, vb::Variant value);
     void PushDefault();
     void AppendText(std::string_view text);
-    void KeepStored(uint32_t row, sqlite3_value* value);
+    // Keeps the stored form of a value whose type was read before anything converted it.
+    void KeepStored(uint32_t row, sqlite3_value* value, int type);
     void ForgetStored(uint32_t row);
 
     ColumnKind kind_;

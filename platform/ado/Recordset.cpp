@@ -1329,13 +1329,25 @@ void Recordset::Delete()
     sqlite3* db = s.connection->Session()->Handle();
     detail::TableWriter& w = s.writers[static_cast<size_t>(s.primaryTable)];
     s.KeepStatementsOnConnection();
+    // As an update: the row goes only while each column read still holds the value read, so
+    // that a row changed, or deleted and its number reused, on another connection stays.
     detail::Statement& stmt = detail::Prepared(w.deletes, m.rowid.has_value(), db, [&] {
-        return "DELETE FROM " + detail::QuoteIdentifier(table.name) + " WHERE " + m.where;
+        std::string sql =
+            "DELETE FROM " + detail::QuoteIdentifier(table.name) + " WHERE " + m.where;
+        for (int f : table.fields) {
+            sql += " AND " + detail::QuoteIdentifier(s.columns[static_cast<size_t>(f)].column) +
+                   " IS ? COLLATE BINARY";
+        }
+        return sql;
     });
     detail::BindAll(stmt.get(), 1, m);
+    int index = 1 + (m.rowid ? 1 : static_cast<int>(m.values.size()));
+    for (int f : table.fields) {
+        s.data[static_cast<size_t>(f)].BindStored(stmt.get(), index++, row);
+    }
     detail::StepKept(w, stmt);
     if (sqlite3_changes(db) == 0) {
-        Raise(vb::ErrUnspecified, "Row cannot be located for deletion.");
+        Raise(ErrRowChanged, "Row cannot be located for deletion.");
     }
     s.view.erase(s.view.begin() + s.pos);
     s.deleted.Set(row, true);

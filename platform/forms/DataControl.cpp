@@ -251,4 +251,16 @@ void DataControl::WriteBound()
         control->WriteField();
 }
 
+bool RequeryOrOpen(ado::Recordset& recordset, ado::Command& command, DataControl& data)
+{
+    if (recordset.State() == ado::adStateOpen) {
+        recordset.Requery();
+        return false;
+    }
+    recordset.SetClientCursor(ado::adLockOptimistic);
+    recordset.Open(command);
+    data.SetRecordset(recordset);
+    return true;
+}
+
 } // namespace forms

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ado/Command.h"
 #include "platform/ado/Recordset.h"
 
 #include <QPointer>
@@ -111,5 +112,10 @@ private:
     QLabel* caption_;
     friend class BoundControl;
 };
+
+// A detail list that follows its master row: the record set is read again under its command's
+// present text, or, at its first use, opened on the command (client cursor, optimistic locking)
+// and given to the data control. True when it was opened, for what the caller sets up once.
+bool RequeryOrOpen(ado::Recordset& recordset, ado::Command& command, DataControl& data);
 
 } // namespace forms

@@ -471,7 +471,7 @@ TEST_F(Comptoir, WithoutEmployeeOrArticleNothingIsWritten)
     EXPECT_EQ(Stored("select QteEnStock from ArticleEnStock where Reference=1001"), "-1");
 }
 
-TEST_F(Comptoir, AFailingLineLeavesNoHeaderAndTheStockUnchanged)
+TEST_F(Comptoir, AFailingLineWritesNothingAndKeepsTheEmployeeAndTheArticle)
 {
     FenComptoir& f = Ouvrir();
     Preparer(f);
@@ -482,8 +482,16 @@ TEST_F(Comptoir, AFailingLineLeavesNoHeaderAndTheStockUnchanged)
     EXPECT_EQ(Ventes(), "3");
     EXPECT_EQ(Stored("select QteEnStock from ArticleEnStock where Reference=1000"), "10");
     EXPECT_FALSE(f.LabelMessage->isVisible());
+    // The employee and the article stay, and the same press records the issue once the file
+    // takes it.
+    EXPECT_EQ(f.TextUtilisateur->text(), "1000");
+    EXPECT_EQ(f.TextReference->text(), "1000");
+    EXPECT_EQ(f.SalarieTrouve, FenComptoir::Vrai);
+    EXPECT_EQ(f.ArticleTrouve, FenComptoir::Vrai);
+    Trigger("DROP TRIGGER Refus");
+    Key(*f.TextReference, Qt::Key_F12);
+    EXPECT_EQ(Ventes(), "4");
     EXPECT_EQ(f.TextUtilisateur->text(), "");
-    EXPECT_EQ(f.TextReference->text(), "");
 }
 
 // A tall picture is 2850 twips high; a wide one as wide as the window leaves it room for.

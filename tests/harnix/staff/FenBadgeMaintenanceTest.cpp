@@ -76,8 +76,7 @@ TEST_F(BadgeMaintenance, StoresTheNumberInTheFormOfTheReaderType)
         EXPECT_EQ(Badges(), c.stocke) << c.type << " " << c.tape.toStdString();
         fen.Unload();
     }
-    EXPECT_TRUE(forms::IsLoaded<FrmUtilisateur>()) << "the check digit came from the register";
-    EXPECT_FALSE(forms::form<FrmUtilisateur>().isVisible()) << "which stays hidden";
+    EXPECT_FALSE(forms::IsLoaded<FrmUtilisateur>()) << "the check digit needs no register";
 
     // The box shows the padded text while the code is tested against the employees.
     Execute("INSERT INTO Utilisateurs (NoBadge, Nom) VALUES ('4200000000000', 'BADGE')");
@@ -175,6 +174,36 @@ TEST_F(BadgeMaintenance, DeleteAsksFirstAndTheNextBadgeTakesThePlaceOfTheDeleted
     Click(*fen.CmdDelete);
     EXPECT_EQ(Badges(), "");
     EXPECT_EQ(fen.DBGrid1->View()->model()->rowCount(), 0);
+}
+
+TEST_F(BadgeMaintenance, ABadgeChangedOnAnotherWorkstationIsToldAndNotDeleted)
+{
+    Execute("INSERT INTO BadgeMaintenance (NoBadge) VALUES ('M1'), ('M2'), ('M3')");
+    FenBadgeMaintenance& fen = Ouvrir();
+    fen.data2->MoveLast();
+    // The other workstation deletes M3 and adds M9, which takes M3's row number.
+    Execute("DELETE FROM BadgeMaintenance WHERE NoBadge = 'M3'");
+    Execute("INSERT INTO BadgeMaintenance (NoBadge) VALUES ('M9')");
+    Script().ExpectMsgBox(forms::vbYes, "Confirmer la suppression de: M3 !");
+    Script().ExpectMsgBox(forms::vbOK, "Le badge M3 a été modifié ou supprimé entre-temps sur un "
+                                       "autre poste : la liste vient d'être relue. Rien n'a été "
+                                       "supprimé.");
+    Click(*fen.CmdDelete);
+    EXPECT_EQ(Badges(), "M1,M2,M9");
+    EXPECT_EQ(Script().Boxes().at(1).title, "Erreur");
+    EXPECT_EQ(Script().Boxes().at(1).style, forms::vbExclamation + forms::vbOKOnly);
+    EXPECT_EQ(fen.DBGrid1->View()->model()->rowCount(), 3) << "the list was read again";
+    fen.data2->MoveLast();
+    EXPECT_EQ(fen.Text2->text(), "M9");
+
+    // A badge renamed elsewhere stays too.
+    fen.data2->MoveFirst();
+    fen.data2->MoveNext();
+    Execute("UPDATE BadgeMaintenance SET NoBadge = 'M2X' WHERE NoBadge = 'M2'");
+    Script().ExpectMsgBox(forms::vbYes, "Confirmer la suppression de: M2 !");
+    Script().ExpectMsgBox(forms::vbOK, "Le badge M2 a été modifié ou supprimé");
+    Click(*fen.CmdDelete);
+    EXPECT_EQ(Badges(), "M1,M2X,M9");
 }
 
 TEST_F(BadgeMaintenance, TheReadButtonAddsTheBadgeRead)

@@ -315,6 +315,34 @@ TEST_F(Registre, DeleteAsksWithTheNameAndDeletesThroughTheTable)
     EXPECT_EQ(Script().Boxes()[0].style, forms::vbYesNo + forms::vbExclamation);
 }
 
+TEST_F(Registre, AnEmployeeChangedOrDeletedOnAnotherWorkstationIsToldAndTheRegisterReadAgain)
+{
+    FrmUtilisateur& f = Ouvrir();
+    Aller(f, "1000");
+    Execute("DELETE FROM Utilisateurs WHERE NoBadge = '1000'");
+    f.Text2(1).setText("MARTINEZ");
+    Script().ExpectMsgBox(
+        forms::vbOK, "Le salarié a été modifié ou supprimé entre-temps sur un autre poste : la "
+                     "liste vient d'être relue. Modification annulée.");
+    Click(*f.CmdModif);
+    EXPECT_EQ(Script().Boxes().size(), 1u);
+    EXPECT_EQ(f.data1->Recordset().RecordCount(), 2) << "the grid no longer lists the employee";
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM Utilisateurs WHERE Nom = 'MARTINEZ'"), "0");
+
+    // A delete of an employee renamed elsewhere deletes nothing.
+    Aller(f, "1001");
+    const std::string nom = Courant(f, "Nom") + " " + Courant(f, "Prenom");
+    Execute("UPDATE Utilisateurs SET Nom = 'DURANDE' WHERE NoBadge = '1001'");
+    Script().ExpectMsgBox(forms::vbYes,
+                          QString::fromStdString("Confirmer la suppression de: " + nom + " !"));
+    Script().ExpectMsgBox(
+        forms::vbOK, QString::fromStdString("Le salarié " + nom + " a été modifié ou supprimé"));
+    Click(*f.CmdDelete);
+    EXPECT_EQ(Champ("1001", "Nom"), "DURANDE");
+    Aller(f, "1001");
+    EXPECT_EQ(Courant(f, "Nom"), "DURANDE") << "the register was read again";
+}
+
 TEST_F(Registre, NameSearchFindsAPrefixFromTheTopAndBadgeSearchLooksOnwards)
 {
     Execute("UPDATE Utilisateurs SET MatriculeSalarie = 'M7' WHERE NoBadge = '1002'");

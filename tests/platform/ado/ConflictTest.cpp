@@ -12,6 +12,7 @@
 
 namespace {
 
+using ado::testing::Count;
 using ado::testing::Raised;
 using ado::testing::TempDatabase;
 
@@ -73,6 +74,10 @@ std::vector<Case> Cases()
          vb::Variant(std::vector<uint8_t>{9})},
         {"BlobHoldingText", "LONGBINARY", "'abc'", "'abd'", vb::Variant(bytes),
          vb::Variant(std::vector<uint8_t>{})},
+        // Read as text, kept as the blob it is: x'' and '' are two values.
+        {"LongHoldingBytes", "LONG", "X'4142'", "X'4143'", vb::Variant(4), vb::Variant(5)},
+        {"UntypedHoldingEmptyBytes", "", "X''", "''", vb::Variant(std::string("x")),
+         vb::Variant(std::string("y"))},
     };
 }
 
@@ -136,6 +141,24 @@ TEST_P(Conflict, AnotherColumnChangedMeanwhileDoesNotRefuse)
     EXPECT_EQ(vb::CStr(rs["W"].Value()), "theirs");
 }
 
+TEST_P(Conflict, AnUnchangedRowIsDeleted)
+{
+    rs.Delete();
+    EXPECT_EQ(Count(other, "SELECT count(*) FROM T"), 0);
+}
+
+TEST_P(Conflict, AStaleDeleteIsRefusedAndDeletesNothing)
+{
+    Exec(other, std::string("UPDATE T SET V = ") + GetParam().other + " WHERE Id = 1");
+    const std::string theirs = Stored(other);
+    EXPECT_EQ(Raised([&] { rs.Delete(); }).first, ado::ErrRowChanged);
+    EXPECT_EQ(Stored(other), theirs);
+    // Read again, the row goes.
+    rs.Requery();
+    rs.Delete();
+    EXPECT_EQ(Count(other, "SELECT count(*) FROM T"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryColumnKind, Conflict, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -152,6 +175,75 @@ TEST(ConflictRow, ARowRemovedMeanwhileIsRefused)
     Exec(other, "DELETE FROM T");
     rs["V"] = 6;
     EXPECT_EQ(Raised([&] { rs.Update(); }).first, ado::ErrRowChanged);
+}
+
+TEST(ConflictRow, ARowReadAgainAfterAWriteKeepsTheBlobItHolds)
+{
+    // The trigger makes every save read the row back.
+    TempDatabase db;
+    ado::Connection mine = db.Open();
+    Exec(mine, "CREATE TABLE T (Id INTEGER PRIMARY KEY, V LONG, W TEXT(20))");
+    Exec(mine, "CREATE TRIGGER Relu AFTER UPDATE ON T BEGIN SELECT 1; END");
+    Exec(mine, "INSERT INTO T VALUES (1, X'4142', 'w')");
+    ado::Recordset rs;
+    rs.SetClientCursor(ado::adLockOptimistic);
+    rs.Open("T", mine);
+    rs["W"] = "x";
+    rs.Update();
+    rs["V"] = 4;
+    rs.Update();
+    EXPECT_EQ(Stored(mine), "integer:4");
+}
+
+// A badge list standing on its last badge while another workstation changes the table.
+class StaleDelete : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mine = db.Open();
+        other = db.Open();
+        Exec(mine, "CREATE TABLE B (NoBadge TEXT(50))");
+        Exec(mine, "INSERT INTO B VALUES ('M1'), ('M2'), ('M3')");
+        rs.SetClientCursor(ado::adLockOptimistic);
+        rs.Open("B", mine);
+    }
+
+    std::string Badges()
+    {
+        ado::Recordset all;
+        all.Open("SELECT group_concat(NoBadge, ',') FROM (SELECT NoBadge FROM B ORDER BY 1)",
+                 other);
+        return vb::CStr(all.Fields(0L).Value());
+    }
+
+    TempDatabase db;
+    ado::Connection mine;
+    ado::Connection other;
+    ado::Recordset rs;
+};
+
+TEST_F(StaleDelete, ABadgeDeletedAndItsRowNumberReusedIsNotDeleted)
+{
+    rs.MoveLast();
+    Exec(other, "DELETE FROM B WHERE NoBadge = 'M3'");
+    Exec(other, "INSERT INTO B VALUES ('M9')"); // takes M3's row number
+    ASSERT_EQ(Count(other, "SELECT rowid FROM B WHERE NoBadge = 'M9'"), 3);
+    EXPECT_EQ(Raised([&] { rs.Delete(); }).first, ado::ErrRowChanged);
+    EXPECT_EQ(Badges(), "M1,M2,M9");
+}
+
+TEST_F(StaleDelete, ARenamedBadgeIsNotDeleted)
+{
+    rs.MoveFirst();
+    rs.MoveNext();
+    Exec(other, "UPDATE B SET NoBadge = 'M2X' WHERE NoBadge = 'M2'");
+    EXPECT_EQ(Raised([&] { rs.Delete(); }).first, ado::ErrRowChanged);
+    EXPECT_EQ(Badges(), "M1,M2X,M3");
+    // Another badge the other workstation left alone is deleted.
+    rs.MoveFirst();
+    rs.Delete();
+    EXPECT_EQ(Badges(), "M2X,M3");
 }
 
 } // namespace
