@@ -3,6 +3,7 @@
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
+#include "harnix/magasin/Familles.h"
 #include "platform/forms/BoundControls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
@@ -11,13 +12,15 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
 
+namespace {
+
+// The shoe and glove families as the settings number them.
 bool FamilleProtegee(const vb::Variant& noFamille)
 {
-    if (noFamille.IsNull() || noFamille.IsEmpty())
-        return false;
-    const int32_t no = vb::CLng(noFamille);
-    return no == Global::FamilleChaussures || no == Global::FamilleGants;
+    return Familles::Protegee(noFamille, Global::FamilleChaussures, Global::FamilleGants);
 }
+
+} // namespace
 
 FenFamille::FenFamille()
 {
