@@ -4,6 +4,7 @@
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
 #include "harnix/magasin/Familles.h"
+#include "platform/ado/CurrentRow.h"
 #include "platform/forms/BoundControls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
@@ -143,11 +144,7 @@ void FenFamille::CmdModif_Click()
         rs.Requery();
         rs.SetBookmark(position);
     } catch (const vb::Error& e) {
-        try {
-            if (rs.EditMode() != ado::adEditNone)
-                rs.CancelUpdate();
-        } catch (const vb::Error&) {
-        }
+        ado::CancelPendingEdit(rs);
         FnTundrel::AfficherErreur("CmdModif_Click", e);
     }
 }

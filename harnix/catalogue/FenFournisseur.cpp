@@ -3,6 +3,7 @@
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
+#include "platform/ado/CurrentRow.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/Keys.h"
@@ -145,10 +146,7 @@ void FenFournisseur::Enregistrer()
             DBGrid1->View()->viewport()->update();
         }
     } catch (const vb::Error& e) {
-        try {
-            rs.CancelUpdate();
-        } catch (const vb::Error&) {
-        }
+        ado::CancelPendingEdit(rs);
         FnTundrel::AfficherErreur("Enregistrer", e);
     }
 }

@@ -9,6 +9,7 @@
 #include "harnix/magasin/ArticleCodes.h"
 #include "harnix/magasin/ArticlePrices.h"
 #include "harnix/magasin/AttributionCodes.h"
+#include "platform/ado/CurrentRow.h"
 #include "platform/ado/Text.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
@@ -880,8 +881,7 @@ void FrmStock::DBCombo3_Click(int area)
             break;
         }
     } catch (const vb::Error& erreur) {
-        vb::ResumeNext span;
-        span([&] { rs[Fiche].CancelUpdate(); });
+        ado::CancelPendingEdit(rs[Fiche]);
         FnTundrel::AfficherErreur(erreur.Description(), erreur);
     }
     DBCombo3->setEnabled(false);
@@ -906,8 +906,7 @@ void FrmStock::CmdCodeBar_Click()
         rs[Fiche].Update();
         Label2(LabelCodeBar).SetCaption(QString::fromStdString(texte));
     } catch (const vb::Error& erreur) {
-        vb::ResumeNext span;
-        span([&] { rs[Fiche].CancelUpdate(); });
+        ado::CancelPendingEdit(rs[Fiche]);
         if (erreur.Number() == vb::ErrDatabaseRefused) {
             forms::MsgBox("Code à bar déjà utilisé !", forms::vbCritical + forms::vbOKOnly,
                           "Erreur");

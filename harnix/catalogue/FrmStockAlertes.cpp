@@ -8,6 +8,7 @@
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/Global.h"
 #include "harnix/magasin/AlertesStock.h"
+#include "platform/ado/CurrentRow.h"
 #include "platform/dmo/Dmo.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
@@ -141,11 +142,7 @@ void FrmStock::CalulDesStockAlerte()
         AlertesStock::EcrireSeuils(cn, jours);
         rs[Fiche].Requery();
     } catch (const vb::Error& erreur) {
-        vb::ResumeNext span;
-        span([&] {
-            if (rs[Fiche].EditMode() != ado::adEditNone)
-                rs[Fiche].CancelUpdate();
-        });
+        ado::CancelPendingEdit(rs[Fiche]);
         FnTundrel::AfficherErreur(erreur.Description(), erreur);
     }
     // The card goes back to the grid's article.

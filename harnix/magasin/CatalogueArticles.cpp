@@ -1,12 +1,12 @@
 #include "harnix/magasin/CatalogueArticles.h"
 
 #include "platform/ado/Command.h"
+#include "platform/ado/CurrentRow.h"
 #include "platform/ado/Text.h"
 #include "platform/ado/Transaction.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/DateTime.h"
 #include "platform/vb/Error.h"
-#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 
 #include <initializer_list>
@@ -152,8 +152,7 @@ void ImporterArticlesCatalogue(ado::Connection& catalogue, ado::Connection& cn, 
                 articles["DateCreation"] = vb::Today();
                 articles.Update();
             } catch (const vb::Error& erreur) {
-                vb::ResumeNext span;
-                span([&] { articles.CancelUpdate(); });
+                ado::CancelPendingEdit(articles);
                 ecartees.push_back(vb::CStr(reference) + " : " + erreur.Description());
             }
         }

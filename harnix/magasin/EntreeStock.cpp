@@ -22,7 +22,8 @@ int32_t DansLaPlage(int64_t valeur)
     return static_cast<int32_t>(valeur);
 }
 
-// The supplier's company as the article's row of StockGlobal reads it.
+// The supplier's company as the article's row of StockGlobal now reads it: a supplier just
+// chosen on the card is saved there, though the grid's row shows it only once read again.
 vb::Variant Societe(const ado::Connection& cn, const vb::Variant& reference)
 {
     ado::Recordset societe;
