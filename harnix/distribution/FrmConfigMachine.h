@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 
+// The line query, by the name the window's tests and benchmarks use.
 using RemplissageMachines::RequeteLignesMachine;
 
 class FrmConfigMachine : public forms::Form, public ChoixArticleMachine
