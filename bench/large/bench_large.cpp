@@ -3,6 +3,7 @@
 // --benchmark_enable_random_interleaving and read the medians.
 
 #include "bench/large/GrandeBase.h"
+#include "harnix/catalogue/FrmStock.h"
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
 #include "harnix/database/Databases.h"
@@ -19,6 +20,8 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ado/Translate.h"
 #include "platform/forms/DataGrid.h"
+#include "platform/forms/DialogService.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/forms/Registry.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/DateTime.h"
@@ -379,43 +382,107 @@ void AlertesStock31Jours(benchmark::State& state)
 BENCHMARK(AlertesStock31Jours)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // The period's summary per article joined to the delivery times, each threshold computed and
-// written by one prepared statement in one transaction.
+// written by one prepared statement in one transaction; returns the thresholds written.
+long SeuilsNus()
+{
+    sqlite3* base = Connexion().Handle();
+    static const std::string resume = ado::TranslateSql(
+        "SELECT c.Reference, c.GrTotal, a.DelaiLivraison FROM (SELECT Reference, SUM(Total) AS "
+        "GrTotal FROM Consomations GROUP BY Reference) c JOIN ArticleEnStock a ON a.Reference = "
+        "c.Reference");
+    sqlite3_exec(base, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* lecture = nullptr;
+    sqlite3_stmt* ecriture = nullptr;
+    sqlite3_prepare_v2(base, resume.c_str(), -1, &lecture, nullptr);
+    sqlite3_prepare_v2(base, "UPDATE ArticleEnStock SET StockAlert = ? WHERE Reference = ?", -1,
+                       &ecriture, nullptr);
+    long rangs = 0;
+    while (sqlite3_step(lecture) == SQLITE_ROW) {
+        const double parJour = sqlite3_column_double(lecture, 1) / 31;
+        const bool delai = sqlite3_column_type(lecture, 2) != SQLITE_NULL;
+        const double jours = delai ? sqlite3_column_double(lecture, 2) + 6 : 7;
+        sqlite3_bind_int64(ecriture, 1, std::llrint(parJour * jours));
+        sqlite3_bind_int64(ecriture, 2, sqlite3_column_int64(lecture, 0));
+        sqlite3_step(ecriture);
+        sqlite3_reset(ecriture);
+        ++rangs;
+    }
+    sqlite3_finalize(lecture);
+    sqlite3_finalize(ecriture);
+    sqlite3_exec(base, "COMMIT", nullptr, nullptr, nullptr);
+    return rangs;
+}
+
 void AlertesStock31JoursPlancher(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
     VueAlertes();
-    sqlite3* base = Connexion().Handle();
-    const std::string resume = ado::TranslateSql(
-        "SELECT c.Reference, c.GrTotal, a.DelaiLivraison FROM (SELECT Reference, SUM(Total) AS "
-        "GrTotal FROM Consomations GROUP BY Reference) c JOIN ArticleEnStock a ON a.Reference = "
-        "c.Reference");
     long rangs = 0;
-    for (auto _ : state) {
-        sqlite3_exec(base, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* lecture = nullptr;
-        sqlite3_stmt* ecriture = nullptr;
-        sqlite3_prepare_v2(base, resume.c_str(), -1, &lecture, nullptr);
-        sqlite3_prepare_v2(base, "UPDATE ArticleEnStock SET StockAlert = ? WHERE Reference = ?", -1,
-                           &ecriture, nullptr);
-        rangs = 0;
-        while (sqlite3_step(lecture) == SQLITE_ROW) {
-            const double parJour = sqlite3_column_double(lecture, 1) / 31;
-            const bool delai = sqlite3_column_type(lecture, 2) != SQLITE_NULL;
-            const double jours = delai ? sqlite3_column_double(lecture, 2) + 6 : 7;
-            sqlite3_bind_int64(ecriture, 1, std::llrint(parJour * jours));
-            sqlite3_bind_int64(ecriture, 2, sqlite3_column_int64(lecture, 0));
-            sqlite3_step(ecriture);
-            sqlite3_reset(ecriture);
-            ++rangs;
-        }
-        sqlite3_finalize(lecture);
-        sqlite3_finalize(ecriture);
-        sqlite3_exec(base, "COMMIT", nullptr, nullptr, nullptr);
-    }
+    for (auto _ : state)
+        rangs = SeuilsNus();
     state.counters["lignes"] = double(rangs);
 }
 BENCHMARK(AlertesStock31JoursPlancher)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// The period of the button's benchmarks: the last 31 days of the file.
+const vb::Date DebutAlertes = vb::DateSerial(2026, 11, 10);
+const vb::Date FinAlertes = vb::DateSerial(2026, 12, 10);
+
+// Answers Yes to the button's question and counts the boxes.
+class ReponseOui : public forms::DialogService
+{
+public:
+    int MessageBox(const forms::MessageBoxRequest&) override { return ++nombre, forms::vbYes; }
+    std::optional<QString> InputBox(const forms::InputBoxRequest&) override { return {}; }
+    QString ChooseFile(const forms::FileRequest&) override { return {}; }
+    int nombre = 0;
+};
+
+// The stock alerts button of the article window as the store keeper presses it on the last 31
+// days and answers Yes: the view made again, the thresholds written, the card showing them.
+void BoutonAlertes(benchmark::State& state)
+{
+    if (!Preparer(state))
+        return;
+    Global::NomServeur = Global::ServeurParDefaut;
+    Global::CheminIni = Global::ProgramFolder() + "/automat.ini";
+    FrmStock& f = Ouverte<FrmStock>();
+    f.DebutPeriodeAlerte = vb::CStr(DebutAlertes);
+    f.FinPeriodeAlerte = vb::CStr(FinAlertes);
+    ReponseOui oui;
+    forms::SetDialogService(&oui);
+    for (auto _ : state) {
+        oui.nombre = 0;
+        f.Command1_Click();
+        // The question alone, no error report.
+        if (oui.nombre != 1) {
+            state.SkipWithError("the button reported an error");
+            break;
+        }
+    }
+    forms::SetDialogService(nullptr);
+    state.counters["articles"] = double(f.data2->Recordset().RecordCount());
+}
+BENCHMARK(BoutonAlertes)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// The view made again and the thresholds written by bare statements, and the card's rows read.
+void BoutonAlertesPlancher(benchmark::State& state)
+{
+    if (!Preparer(state))
+        return;
+    sqlite3* base = Connexion().Handle();
+    const std::string vue = ado::TranslateSql(AlertesStock::TexteVue(DebutAlertes, FinAlertes));
+    long rangs = 0;
+    for (auto _ : state) {
+        sqlite3_exec(base, "DROP VIEW IF EXISTS Consomations", nullptr, nullptr, nullptr);
+        sqlite3_exec(base, vue.c_str(), nullptr, nullptr, nullptr);
+        SeuilsNus();
+        rangs = Nue("SELECT * FROM ArticleEnStock");
+    }
+    state.counters["articles"] = double(rangs);
+}
+BENCHMARK(BoutonAlertesPlancher)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // A printed list of the reports window written to a PDF file, as the viewer prints it. The
 // program folder must hold the reports' folder "RPT SQL".

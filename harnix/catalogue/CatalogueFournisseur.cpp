@@ -2,6 +2,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/Transaction.h"
 #include "platform/jet/JetCopie.h"
 #include "platform/jet/Signature.h"
 #include "platform/vb/Convert.h"
@@ -49,30 +50,30 @@ void GarderTableDeTravail(const std::string& ancienne, const std::string& nouvel
         return;
     ado::Connection cible;
     cible.Open(ChaineConnexion(nouvelle));
-    cible.BeginTrans();
-    if (Definition(cible, TableDeTravail).empty())
-        cible.Execute(definition);
-    else
-        cible.Execute(std::string("DELETE FROM ") + TableDeTravail);
-    ado::Recordset lignes;
-    lignes.Open(TableDeTravail, source, ado::adOpenDynamic, ado::adLockReadOnly);
-    ado::Recordset copie;
-    copie.Open(TableDeTravail, cible, ado::adOpenDynamic, ado::adLockOptimistic);
-    // The columns of both tables; the others stay empty.
-    std::vector<std::string> communes;
-    for (long i = 0; i < copie.Fields().Count(); ++i) {
-        const std::string nom = copie.Fields(i).Name();
-        for (long j = 0; j < lignes.Fields().Count(); ++j)
-            if (win::EqualsIgnoringCase(lignes.Fields(j).Name(), nom))
-                communes.push_back(nom);
-    }
-    for (; !lignes.Eof(); lignes.MoveNext()) {
-        copie.AddNew();
-        for (const std::string& nom : communes)
-            copie[nom] = lignes[nom].Value();
-        copie.Update();
-    }
-    cible.CommitTrans();
+    ado::RunInTransaction(cible, [&] {
+        if (Definition(cible, TableDeTravail).empty())
+            cible.Execute(definition);
+        else
+            cible.Execute(std::string("DELETE FROM ") + TableDeTravail);
+        ado::Recordset lignes;
+        lignes.Open(TableDeTravail, source, ado::adOpenDynamic, ado::adLockReadOnly);
+        ado::Recordset copie;
+        copie.Open(TableDeTravail, cible, ado::adOpenDynamic, ado::adLockOptimistic);
+        // The columns of both tables; the others stay empty.
+        std::vector<std::string> communes;
+        for (long i = 0; i < copie.Fields().Count(); ++i) {
+            const std::string nom = copie.Fields(i).Name();
+            for (long j = 0; j < lignes.Fields().Count(); ++j)
+                if (win::EqualsIgnoringCase(lignes.Fields(j).Name(), nom))
+                    communes.push_back(nom);
+        }
+        for (; !lignes.Eof(); lignes.MoveNext()) {
+            copie.AddNew();
+            for (const std::string& nom : communes)
+                copie[nom] = lignes[nom].Value();
+            copie.Update();
+        }
+    });
 }
 
 // What a copy records of the supplier's file it was made from: its size and times, so that any

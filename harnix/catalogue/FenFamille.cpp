@@ -4,6 +4,7 @@
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
+#include "harnix/magasin/Familles.h"
 #include "platform/ado/CurrentRow.h"
 #include "platform/forms/BoundControls.h"
 #include "platform/forms/Dialogs.h"
@@ -13,13 +14,15 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
 
+namespace {
+
+// The shoe and glove families as the settings number them.
 bool FamilleProtegee(const vb::Variant& noFamille)
 {
-    if (noFamille.IsNull() || noFamille.IsEmpty())
-        return false;
-    const int32_t no = vb::CLng(noFamille);
-    return no == Global::FamilleChaussures || no == Global::FamilleGants;
+    return Familles::Protegee(noFamille, Global::FamilleChaussures, Global::FamilleGants);
 }
+
+} // namespace
 
 FenFamille::FenFamille()
 {

@@ -44,6 +44,3 @@ private:
     ado::Connection cn;
     ado::Recordset rs;
 };
-
-// Whether the family number is that of the shoe or the glove family of the settings.
-bool FamilleProtegee(const vb::Variant& noFamille);

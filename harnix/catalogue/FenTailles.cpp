@@ -6,6 +6,7 @@
 #include "harnix/commun/Global.h"
 #include "platform/ado/CurrentRow.h"
 #include "platform/ado/Text.h"
+#include "platform/ado/Transaction.h"
 #include "platform/forms/BoundControls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
@@ -305,34 +306,33 @@ void FenTailles::Echanger(bool suivante)
         const ado::Bookmark deplacee = rsTailles.GetBookmark();
         // Both sizes change together or not at all: a tie left by a half-done exchange could
         // never be undone, since moves only exchange values.
-        cn.BeginTrans();
         try {
-            // Sizes sharing an order (left so by an older version) are numbered 1, 2, 3 ... in
-            // the order shown first, so that the exchange moves the size by one place.
-            if (OrdresEnDouble())
-                Renumeroter();
-            rsTailles.SetBookmark(deplacee);
-            const vb::Variant ordre = rsTailles.Fields("Ordre").Value();
-            if (suivante) {
-                rsTailles.MoveNext();
-                if (rsTailles.Eof())
-                    rsTailles.MoveFirst();
-            } else {
-                rsTailles.MovePrevious();
-                if (rsTailles.Bof())
-                    rsTailles.MoveLast();
-            }
-            const vb::Variant ordreVoisin = rsTailles.Fields("Ordre").Value();
-            rsTailles.Fields("Ordre") = ordre;
-            rsTailles.Update();
-            rsTailles.SetBookmark(deplacee);
-            rsTailles.Fields("Ordre") = ordreVoisin;
-            rsTailles.Update();
-            cn.CommitTrans();
+            ado::RunInTransaction(cn, [&] {
+                // Sizes sharing an order (left so by an older version) are numbered 1, 2, 3 ... in
+                // the order shown first, so that the exchange moves the size by one place.
+                if (OrdresEnDouble())
+                    Renumeroter();
+                rsTailles.SetBookmark(deplacee);
+                const vb::Variant ordre = rsTailles.Fields("Ordre").Value();
+                if (suivante) {
+                    rsTailles.MoveNext();
+                    if (rsTailles.Eof())
+                        rsTailles.MoveFirst();
+                } else {
+                    rsTailles.MovePrevious();
+                    if (rsTailles.Bof())
+                        rsTailles.MoveLast();
+                }
+                const vb::Variant ordreVoisin = rsTailles.Fields("Ordre").Value();
+                rsTailles.Fields("Ordre") = ordre;
+                rsTailles.Update();
+                rsTailles.SetBookmark(deplacee);
+                rsTailles.Fields("Ordre") = ordreVoisin;
+                rsTailles.Update();
+            });
         } catch (const vb::Error&) {
             // The list shows again what the file holds.
             vb::ResumeNext span;
-            span([&] { cn.RollbackTrans(); });
             span([&] { ado::CancelPendingEdit(rsTailles); });
             span([&] { rsTailles.Requery(); });
             span([&] { rsTailles.SetBookmark(deplacee); });

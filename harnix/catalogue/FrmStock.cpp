@@ -9,6 +9,7 @@
 #include "harnix/magasin/ArticleCodes.h"
 #include "harnix/magasin/ArticlePrices.h"
 #include "harnix/magasin/AttributionCodes.h"
+#include "platform/ado/CurrentRow.h"
 #include "platform/ado/Text.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
@@ -434,13 +435,16 @@ bool FrmStock::CarteSurUneLigne() const
     return rs[Fiche].State() == ado::adStateOpen && !rs[Fiche].Eof() && !rs[Fiche].Bof();
 }
 
+// A save that is refused (the article changed on another workstation) is reported as "Fermer"
+// reports it; the window's unloading or the program's end goes on all the same.
 void FrmStock::EnregistrerFiche()
 {
-    vb::ResumeNext span;
-    span([&] {
+    try {
         if (CarteSurUneLigne())
             data2->UpdateRecord();
-    });
+    } catch (const vb::Error& erreur) {
+        FnTundrel::AfficherErreur("EnregistrerFiche", erreur);
+    }
 }
 
 void FrmStock::CmdClose_Click()
@@ -639,7 +643,7 @@ void FrmStock::DBGrid2_OnAddNew()
         rs[Fiche].AddNew();
         // No is given when the row is first saved.
         rs[Fiche].Update();
-        reference = vb::CLng(rs[Fiche]["No"].Value()) + 1000;
+        reference = CodesArticles::ReferenceDeLigne(rs[Fiche]["No"].Value());
         rs[Fiche]["Reference"] = reference;
         try {
             rs[Fiche].Update();
@@ -737,7 +741,7 @@ void FrmStock::DBGrid2_HeadClick(int colIndex)
 
 void FrmStock::TextCherche_Change()
 {
-    std::string texte = TextCherche->text().toStdString();
+    const std::string texte = TextCherche->text().toStdString();
     if (texte.empty() || rs[Grille].State() != ado::adStateOpen || rs[Grille].RecordCount() == 0)
         return;
     // A number key with a text that is no number (letters typed under the article code, a
@@ -751,9 +755,8 @@ void FrmStock::TextCherche_Change()
         const ado::Bookmark signet = surUneLigne ? rs[Grille].GetBookmark() : ado::Bookmark();
         std::string critere;
         if (RechercheCodeBar) {
-            if (texte.front() == '@')
-                texte.erase(0, 1);
-            critere = "[CodeBar] like '" + ado::DoubledQuotes(texte) + "*'";
+            critere =
+                "[CodeBar] like '" + ado::DoubledQuotes(CodesArticles::CodeScanne(texte)) + "*'";
         } else if (ModeRecherche == ModeDesignation) {
             critere = "[Designation] like '" + ado::DoubledQuotes(vb::UCase(texte)) + "*'";
         } else if (ModeRecherche == ModeReference) {
@@ -878,8 +881,7 @@ void FrmStock::DBCombo3_Click(int area)
             break;
         }
     } catch (const vb::Error& erreur) {
-        vb::ResumeNext span;
-        span([&] { rs[Fiche].CancelUpdate(); });
+        ado::CancelPendingEdit(rs[Fiche]);
         FnTundrel::AfficherErreur(erreur.Description(), erreur);
     }
     DBCombo3->setEnabled(false);
@@ -895,10 +897,8 @@ void FrmStock::DBCombo3_Click(int area)
 
 void FrmStock::CmdCodeBar_Click()
 {
-    std::string texte =
-        forms::InputBox("Veuiilez scanner le Code EAN !", "Code à Bar").toStdString();
-    if (!texte.empty() && texte.front() == '@')
-        texte.erase(0, 1);
+    const std::string texte = CodesArticles::CodeScanne(
+        forms::InputBox("Veuiilez scanner le Code EAN !", "Code à Bar").toStdString());
     if (texte.empty() || !CarteSurUneLigne())
         return;
     try {
@@ -906,8 +906,7 @@ void FrmStock::CmdCodeBar_Click()
         rs[Fiche].Update();
         Label2(LabelCodeBar).SetCaption(QString::fromStdString(texte));
     } catch (const vb::Error& erreur) {
-        vb::ResumeNext span;
-        span([&] { rs[Fiche].CancelUpdate(); });
+        ado::CancelPendingEdit(rs[Fiche]);
         if (erreur.Number() == vb::ErrDatabaseRefused) {
             forms::MsgBox("Code à bar déjà utilisé !", forms::vbCritical + forms::vbOKOnly,
                           "Erreur");
@@ -978,12 +977,9 @@ void FrmStock::Text2_LostFocus(int index)
     switch (index) {
     case 4:
         span([&] {
-            const vb::Currency paquet = vb::CCur(rs[Fiche]["PrixAchatGlobal"].Value());
-            const int32_t unites = PrixArticles::ValeurEntiere(texte);
-            if (unites == 0)
-                vb::Raise(vb::ErrDivisionByZero);
             // Left unrounded on purpose, unlike a typed pack price (box 9), which rounds it.
-            rs[Fiche]["PrixAchatUnit"] = paquet / vb::CCur(unites);
+            rs[Fiche]["PrixAchatUnit"] = PrixArticles::PrixUnitaireExact(
+                vb::CCur(rs[Fiche]["PrixAchatGlobal"].Value()), PrixArticles::ValeurEntiere(texte));
             afficher(7, "PrixAchatUnit");
         });
         span([&] { AfficherPaquets(); });
@@ -998,7 +994,7 @@ void FrmStock::Text2_LostFocus(int index)
             const vb::Currency unitaire = PrixArticles::PrixSaisi(texte);
             rs[Fiche]["PrixAchatUnit"] = unitaire;
             afficher(7, "PrixAchatUnit");
-            rs[Fiche]["PrixAchatGlobal"] = unitaire * vb::CCur(UnitesParPaquet());
+            rs[Fiche]["PrixAchatGlobal"] = PrixArticles::PrixPaquet(unitaire, UnitesParPaquet());
             afficher(9, "PrixAchatGlobal");
         });
         break;
@@ -1049,17 +1045,14 @@ void FrmStock::CmdSelectioner_Click()
                               forms::vbExclamation + forms::vbOKOnly);
                 return;
             }
-            ChoixArticleMachine* machine = ChoixArticleMachine::Fenetre();
-            if (!machine)
-                return;
-            machine->CodeArticleChoisi = vb::CLng(code);
-            machine->ReferenceChoisie = vb::CLng(rs[Grille]["Reference"].Value());
-            machine->DesignationChoisie =
+            ChoixArticleMachine& machine = *ChoixArticleMachine::Fenetre();
+            machine.CodeArticleChoisi = vb::CLng(code);
+            machine.ReferenceChoisie = vb::CLng(rs[Grille]["Reference"].Value());
+            machine.DesignationChoisie =
                 FonctionUtilitaires::ConvertNullStr(rs[Grille]["Designation"].Value());
             Hide();
         } else if (Global::FenQuotaOuverte) {
-            if (ChoixArticleQuota* quota = ChoixArticleQuota::Fenetre())
-                quota->ReferenceZAD = vb::CLng(rs[Grille]["Reference"].Value());
+            ChoixArticleQuota::Fenetre()->ReferenceZAD = vb::CLng(rs[Grille]["Reference"].Value());
             Hide();
         }
     } catch (const vb::Error& erreur) {

@@ -38,8 +38,8 @@ public:
     // Back to normal browsing: the grid with its search options and buttons, the search box
     // empty, the search key of the selected option.
     void DBGridStockVisible() override;
-    // Saves the card's pending edit; errors are skipped. The program calls it before it ends,
-    // as ending runs no window's closing steps.
+    // Saves the card's pending edit; a refused save is reported, never raised. The program
+    // calls it before it ends, as ending runs no window's closing steps.
     void EnregistrerFiche();
 
     // Event procedures.
@@ -212,10 +212,9 @@ private:
     void CreerEntreeStock();
     void FermerEntreeStock();
     void RefuserEntreeStock(const char* message);
-    // Raises the card's article to the new stock, dates it today and journals the units, in one
-    // transaction: on a failure nothing stays written and the card shows the file's row again.
+    // Records the receipt on the card's article (EntreeStock::Enregistrer): on a failure
+    // nothing stays written and the grid and the card show the file's row again.
     void EnregistrerEntreeStock(int32_t stock, int32_t unites);
-    vb::Variant SocieteDeLArticle();
 
     ado::Connection cn;
     std::array<ado::Command, Tailles + 1> cmd;

@@ -8,9 +8,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
 #include "platform/vb/Convert.h"
-#include "platform/vb/DateTime.h"
 #include "platform/vb/Error.h"
-#include "platform/vb/Format.h"
 #include "platform/vb/ResumeNext.h"
 
 namespace {
@@ -169,47 +167,21 @@ void FrmStock::CmdOkStock_Click()
     }
 }
 
-// The supplier's company as the article's row of StockGlobal now reads: the grid's row does not
-// show a supplier just chosen on the card until the grid is read again.
-vb::Variant FrmStock::SocieteDeLArticle()
-{
-    ado::Recordset article;
-    article.SetCursorLocation(ado::adUseClient);
-    article.Open("SELECT Societe FROM StockGlobal WHERE Reference = " +
-                     std::to_string(vb::CLng(rs[Fiche]["Reference"].Value())),
-                 cn, ado::adOpenDynamic, ado::adLockReadOnly);
-    return article.Eof() ? vb::Variant::Null() : article["Societe"].Value();
-}
-
 void FrmStock::EnregistrerEntreeStock(int32_t stock, int32_t unites)
 {
-    cn.BeginTrans();
     try {
-        rs[Fiche]["QteEnStock"] = stock;
-        rs[Fiche]["DateDernierMouvement"] = vb::Format(vb::Today(), "Short Date");
-        rs[Fiche].Update();
-        ado::Command commande;
-        commande.SetActiveConnection(cn);
-        commande.SetCommandText("MouvementStock");
-        ado::Recordset journal;
-        journal.SetClientCursor(ado::adLockOptimistic);
-        journal.Open(commande);
-        journal.AddNew();
-        journal["DateEntree"] = rs[Fiche]["DateDernierMouvement"].Value();
-        journal["Qte"] = unites;
-        journal["NomFournisseur"] = SocieteDeLArticle();
-        journal["RefProduit"] = rs[Fiche]["Reference"].Value();
-        journal["RefFournisseur"] = rs[Fiche]["RefFournisseur"].Value();
-        journal["Designation"] = rs[Fiche]["Designation"].Value();
-        journal["Commentaire"] = Text1->text().toStdString();
-        journal.Update();
-        journal.Close();
-        commande.ReleaseConnection();
-        cn.CommitTrans();
+        EntreeStock::Enregistrer(cn, rs[Fiche], stock, unites, Text1->text().toStdString());
     } catch (const vb::Error&) {
+        // Nothing was written. The card's totals are the grid's: both are read again, so that
+        // the window shows the article as the file now holds it.
+        const bool surUneLigne = !rs[Grille].Eof() && !rs[Grille].Bof();
+        const ado::Bookmark signet = surUneLigne ? rs[Grille].GetBookmark() : ado::Bookmark();
         vb::ResumeNext span;
-        span([&] { cn.RollbackTrans(); });
-        ado::CancelPendingEdit(rs[Fiche]);
+        span([&] { rs[Grille].Requery(); });
+        span([&] {
+            if (surUneLigne)
+                rs[Grille].SetBookmark(signet);
+        });
         span([&] { rs[Fiche].Requery(); });
         span([&] { SuivreGrille(); });
         throw;

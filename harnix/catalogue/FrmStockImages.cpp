@@ -5,12 +5,12 @@
 #include "harnix/catalogue/mCommonDialog.h"
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/Global.h"
+#include "platform/ado/CurrentRow.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/Registry.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
-#include "platform/vb/ResumeNext.h"
 #include "platform/vb/Strings.h"
 #include "platform/win/FileSearch.h"
 
@@ -145,8 +145,7 @@ void FrmStock::CmdChoixImage_Click()
         ChargerImage();
     } catch (const vb::Error&) {
         Image1->SetPicture({});
-        vb::ResumeNext span;
-        span([&] { rs[Fiche].CancelUpdate(); });
+        ado::CancelPendingEdit(rs[Fiche]);
     }
 }
 
@@ -170,8 +169,7 @@ void FrmStock::CmdScanner_Click()
         try {
             NommerImage(reference);
         } catch (const vb::Error& erreur) {
-            vb::ResumeNext span;
-            span([&] { rs[Fiche].CancelUpdate(); });
+            ado::CancelPendingEdit(rs[Fiche]);
             FnTundrel::AfficherErreur("CmdScanner", erreur);
         }
     }

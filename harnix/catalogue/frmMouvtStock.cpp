@@ -71,8 +71,11 @@ void frmMouvtStock::Form_Load()
 void frmMouvtStock::Form_Activate()
 {
     try {
-        // Receipts recorded since the last showing appear.
-        rs.Requery();
+        // Receipts recorded since the last showing appear; the first showing shows the rows
+        // the loading has just read.
+        if (montree_)
+            rs.Requery();
+        montree_ = true;
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur("Form_Activate", erreur);
     }

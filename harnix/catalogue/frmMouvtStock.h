@@ -48,4 +48,6 @@ private:
     ado::Connection cn;
     ado::Command cmd;
     ado::Recordset rs;
+    // Whether the rows the loading read have been shown once: later showings read them again.
+    bool montree_ = false;
 };

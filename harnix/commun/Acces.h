@@ -5,16 +5,36 @@
 // window's library.
 
 #include "platform/forms/Registry.h"
+#include "platform/vb/Error.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
 
 template <class I> class Acces
 {
 public:
     virtual ~Acces() = default;
 
-    // The window, loaded when it is not; null until one is installed.
-    static I* Fenetre() { return fenetre_ ? &fenetre_() : nullptr; }
+    // The runtime's "object variable not set".
+    static constexpr int32_t ErrFenetreNonInstallee = 91;
+
+    // The window, loaded when it is not; never null. Until one is installed it raises error 91
+    // naming what to install, rather than handing its caller a null to dereference.
+    static I* Fenetre()
+    {
+        if (!fenetre_)
+            throw vb::Error(ErrFenetreNonInstallee,
+                            "Aucune fenêtre installée pour " + Nom() + " : installez-la par " +
+                                Nom() +
+                                "::DefinirFenetre (le programme le fait au démarrage, dans "
+                                "Fenetres::Enregistrer).");
+        return &fenetre_();
+    }
     // The window when it is loaded; null otherwise. Never loads it.
     static I* Chargee() { return chargee_ ? chargee_() : nullptr; }
 
@@ -31,6 +51,14 @@ public:
     }
 
 private:
+    static std::string Nom()
+    {
+        const char* brut = typeid(I).name();
+        std::unique_ptr<char, void (*)(void*)> nom(
+            abi::__cxa_demangle(brut, nullptr, nullptr, nullptr), std::free);
+        return nom ? nom.get() : brut;
+    }
+
     inline static std::function<I&()> fenetre_;
     inline static std::function<I*()> chargee_;
 };

@@ -6,8 +6,8 @@
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
 #include "harnix/magasin/MachinesDistribution.h"
+#include "harnix/magasin/RemplissageMachines.h"
 #include "platform/ado/CurrentRow.h"
-#include "platform/ado/Transaction.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/MousePointer.h"
@@ -21,11 +21,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace Machines = MachinesDistribution;
+namespace Remplissage = RemplissageMachines;
 
 namespace {
 
@@ -43,29 +44,7 @@ ado::Recordset Ouvrir(const std::string& texte, ado::Connection& cn, long verrou
     return rs;
 }
 
-// The line query, its rows in ascending line number.
-ado::Recordset OuvrirLignes(const std::string& no, ado::Connection& cn)
-{
-    ado::Recordset rs = Ouvrir(RequeteLignesMachine(no), cn, ado::adLockOptimistic);
-    rs.SetSort("Etage");
-    if (rs.RecordCount() > 0)
-        rs.MoveFirst();
-    return rs;
-}
-
 } // namespace
-
-std::string RequeteLignesMachine(const std::string& no)
-{
-    // Read from the machine's lines through the keys, not by scanning the articles.
-    return "SELECT ConfigMachines.NoMachine, ConfigMachines.Etage, "
-           "ConfigMachines.ReferenceArticle, ArticleEnStock.CodeArticle, "
-           "ArticleEnStock.Designation"
-           " FROM ConfigMachines LEFT OUTER JOIN ArticleEnStock"
-           " ON ArticleEnStock.Reference = ConfigMachines.ReferenceArticle"
-           " WHERE (ConfigMachines.NoMachine = " +
-           no + ") ORDER BY ConfigMachines.Etage";
-}
 
 FrmConfigMachine::FrmConfigMachine()
 {
@@ -235,7 +214,7 @@ void FrmConfigMachine::LireConfigMachine(bool parEtage)
     ado::Recordset lignes;
     ado::Recordset comptes;
     try {
-        lignes = OuvrirLignes(no, cn);
+        lignes = Remplissage::OuvrirLignesMachine(cn, no);
         comptes = Ouvrir(Machines::RequeteComptes(colonne, no), cn, ado::adLockReadOnly);
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur(parEtage ? "LireConfigMachineEtage" : "LireConfigMachineColonne",
@@ -430,27 +409,10 @@ void FrmConfigMachine::MSFlexGrid1_Click()
 
 void FrmConfigMachine::CmdEnregiConfig_Click()
 {
-    auto cellule = [this](int r, int c, bool nombre) {
-        const std::string texte = MSFlexGrid1->TextMatrix(r, c).toStdString();
-        if (texte.empty())
-            return vb::Variant();
-        return nombre ? vb::Variant(vb::CLng(vb::Variant(texte))) : vb::Variant(texte);
-    };
     try {
-        // All lines of the machine or none.
-        ado::RunInTransaction(cn, [&] {
-            ado::Recordset rs = Ouvrir("select * from ConfigMachines where [NoMachine]=" +
-                                           std::to_string(NoMachineCourant),
-                                       cn, ado::adLockOptimistic);
-            while (!rs.Eof()) {
-                const int r = vb::CLng(rs["Etage"].Value());
-                rs["Designation"] = cellule(r, 1, false);
-                rs["ReferenceArticle"] = cellule(r, 2, true);
-                rs["CodeArticle"] = cellule(r, 3, true);
-                rs.Update();
-                rs.MoveNext();
-            }
-            rs.Close();
+        Remplissage::EcrireConfiguration(cn, NoMachineCourant, [this](int32_t r) {
+            auto texte = [&](int c) { return MSFlexGrid1->TextMatrix(r, c).toStdString(); };
+            return Remplissage::LigneDeTextes(texte(1), texte(2), texte(3));
         });
         CmdEnregiConfig->hide();
     } catch (const vb::Error& erreur) {
@@ -458,29 +420,18 @@ void FrmConfigMachine::CmdEnregiConfig_Click()
     }
 }
 
-void FrmConfigMachine::CreerEmplacementsMachine(int32_t noMachine, int type)
-{
-    Machines::CreerEmplacements(cn, noMachine, type);
-}
-
 // Refill list and machine sheets.
 
 bool FrmConfigMachine::RemplisageMachine()
 {
+    std::vector<Remplissage::LigneRemplissage> lignes;
+    for (int i = 1; i <= NbLignesMax && LignesMachine[i][ChampLigne] != 0; ++i) {
+        const auto& l = LignesMachine[i];
+        lignes.push_back({l[ChampLigne], l[ChampReference], l[ChampCode], l[ChampUnites],
+                          l[ChampARemplir], l[ChampMachine]});
+    }
     try {
-        // The last list stays until the new one is whole.
-        ado::RunInTransaction(cn, [&] {
-            cn.Execute("DELETE  FROM TRemplissageMachine");
-            ado::Recordset rs = Ouvrir("TRemplissageMachine", cn, ado::adLockOptimistic);
-            for (int i = 1; i <= NbLignesMax && LignesMachine[i][ChampLigne] != 0; ++i) {
-                const auto& l = LignesMachine[i];
-                rs.AddNew({"Etage", "Reference", "CodeArticle", "NbUnite", "Aremplir", "NumMach"},
-                          {vb::Variant(l[ChampLigne]), vb::Variant(l[ChampReference]),
-                           vb::Variant(l[ChampCode]), vb::Variant(l[ChampUnites]),
-                           vb::Variant(l[ChampARemplir]), vb::Variant(l[ChampMachine])});
-            }
-            rs.Close();
-        });
+        Remplissage::EcrireRemplissage(cn, lignes);
         return true;
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur("RemplisageMachine", erreur);
@@ -491,43 +442,7 @@ bool FrmConfigMachine::RemplisageMachine()
 bool FrmConfigMachine::RemplissageMachineGlobal()
 {
     try {
-        // The last list stays until the new one is whole.
-        ado::RunInTransaction(cn, [&] {
-            cn.Execute("DELETE  FROM TRemplissageMachine");
-            ado::Recordset table =
-                Ouvrir("TRemplissageMachine order by Etage", cn, ado::adLockOptimistic);
-            const long nbMachines = rsMachines.RecordCount();
-            if (nbMachines > 0)
-                rsMachines.MoveFirst();
-            for (long m = 1; m <= nbMachines; ++m) {
-                const std::string no = std::to_string(vb::CLng(rsMachines["NoMachine"].Value()));
-                const bool parEtage = Machines::ParEtage(rsMachines["Chargement"].Value());
-                const std::string colonne = Machines::ColonneComptes(parEtage);
-                const int pas = parEtage ? 1 : Machines::PasColonne(rsMachines["Type"].Value());
-                const std::optional<double> capacite = Machines::Capacite(
-                    parEtage, rsMachines["NbEmplacement"].Value(), rsMachines["NbPorte"].Value());
-                ado::Recordset lignes = OuvrirLignes(no, cn);
-                ado::Recordset comptes =
-                    Ouvrir(Machines::RequeteComptes(colonne, no), cn, ado::adLockReadOnly);
-                const long nbLignes = lignes.RecordCount();
-                for (int i = 1; i <= nbLignes; ++i) {
-                    const Machines::RemplissageGlobal r = Machines::RemplissageLigneGlobale(
-                        capacite,
-                        Machines::Unites(comptes, colonne, Machines::NumeroLigne(i, pas)));
-                    table.AddNew(
-                        {"Etage", "Reference", "CodeArticle", "NbUnite", "Aremplir", "NumMach"},
-                        {vb::Variant(i), lignes["ReferenceArticle"].Value(),
-                         lignes["CodeArticle"].Value(), vb::Variant(r.nbUnite), r.aRemplir,
-                         vb::Variant(no)});
-                    lignes.MoveNext();
-                }
-                if (m < nbMachines)
-                    rsMachines.MoveNext();
-                lignes.Close();
-                comptes.Close();
-            }
-            table.Close();
-        });
+        Remplissage::RemplirListeGlobale(cn, rsMachines);
         return true;
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur("RemplissageMachineGlobal", erreur);
@@ -555,15 +470,16 @@ void FrmConfigMachine::ImprimerFiche(Reconstruction reconstruction, const std::s
         }
         second = rsMachines.RecordCount();
     }
-    constexpr int64_t plafond = std::numeric_limits<int16_t>::max();
-    if (numero > plafond || numero < 0) {
-        forms::MsgBox("Le numéro de machine " + QString::number(numero) +
-                          " dépasse 32767 : la fiche ne peut pas être imprimée.",
+    if (!Remplissage::NumeroImprimable(numero)) {
+        forms::MsgBox("Le numéro de machine " + QString::number(numero) + " dépasse " +
+                          QString::number(Remplissage::PlafondFiche) +
+                          " : la fiche ne peut pas être imprimée.",
                       forms::vbExclamation + forms::vbOKOnly);
         return;
     }
-    if (second > plafond) {
-        forms::MsgBox("Plus de 32767 machines : la fiche ne peut pas être imprimée.",
+    if (!Remplissage::NombreImprimable(second)) {
+        forms::MsgBox("Plus de " + QString::number(Remplissage::PlafondFiche) +
+                          " machines : la fiche ne peut pas être imprimée.",
                       forms::vbExclamation + forms::vbOKOnly);
         return;
     }

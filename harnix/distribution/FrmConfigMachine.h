@@ -6,6 +6,7 @@
 // after rebuilding their refill list.
 
 #include "harnix/commun/ChoixArticleMachine.h"
+#include "harnix/magasin/RemplissageMachines.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/forms/ControlArray.h"
@@ -21,9 +22,8 @@
 #include <cstdint>
 #include <string>
 
-// Lines of machine `no` with the article of each, by line; a line whose article is unknown is
-// kept.
-std::string RequeteLignesMachine(const std::string& no);
+// The line query, by the name the window's tests and benchmarks use.
+using RemplissageMachines::RequeteLignesMachine;
 
 class FrmConfigMachine : public forms::Form, public ChoixArticleMachine
 {
@@ -69,9 +69,6 @@ public:
     // false after a failure, which they report.
     bool RemplisageMachine();
     bool RemplissageMachineGlobal();
-    // Appends the slots of a machine of model 1 to 5 to EmplacementsMachine1, all empty;
-    // nothing for another model.
-    void CreerEmplacementsMachine(int32_t noMachine, int type);
 
     // Whether the number, a whole one, is odd.
     static bool EstImpair(double n);

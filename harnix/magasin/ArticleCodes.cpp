@@ -11,6 +11,9 @@ namespace CodesArticles {
 
 namespace {
 
+// The first article number: that of the first article, and the base of the grid's numbers.
+constexpr int32_t PremiereReference = 1000;
+
 ado::Recordset Ouvrir(const ado::Connection& cn, const std::string& source, long verrou)
 {
     ado::Recordset rs;
@@ -52,17 +55,29 @@ void MettreAJourPool(ado::Recordset& pool, const std::map<int32_t, ado::Bookmark
 
 } // namespace
 
+int32_t ReferenceDeLigne(const vb::Variant& no)
+{
+    return vb::CLng(vb::CDbl(no) + PremiereReference);
+}
+
+std::string CodeScanne(std::string texte)
+{
+    if (!texte.empty() && texte.front() == '@')
+        texte.erase(0, 1);
+    return texte;
+}
+
 int32_t AjouterArticle(const ado::Connection& cn)
 {
     ado::Recordset rs = Ouvrir(cn, "ArticleEnStock order by Reference asc", ado::adLockPessimistic);
-    int32_t dernier = 999;
+    int32_t dernier = PremiereReference - 1;
     if (rs.RecordCount() > 0) {
         rs.MoveLast();
         dernier = vb::CLng(rs["Reference"].Value());
     }
     int32_t reference = dernier + 1;
     if (reference == 1)
-        reference = dernier + 1000;
+        reference = dernier + PremiereReference;
     rs.AddNew();
     rs["Reference"] = reference;
     rs["DateCreation"] = vb::Format(vb::Today(), "Short Date");

@@ -15,10 +15,19 @@ vb::Currency PrixSaisi(const std::string& texte)
 
 vb::Currency PrixUnitaire(vb::Currency prixPaquet, int32_t unitesParPaquet)
 {
+    return vb::CCur(vb::Format(PrixUnitaireExact(prixPaquet, unitesParPaquet), "0.00"));
+}
+
+vb::Currency PrixUnitaireExact(vb::Currency prixPaquet, int32_t unitesParPaquet)
+{
     if (unitesParPaquet == 0)
         vb::Raise(vb::ErrDivisionByZero);
-    const vb::Currency unitaire = prixPaquet / vb::CCur(unitesParPaquet);
-    return vb::CCur(vb::Format(unitaire, "0.00"));
+    return prixPaquet / vb::CCur(unitesParPaquet);
+}
+
+vb::Currency PrixPaquet(vb::Currency prixUnitaire, int32_t unitesParPaquet)
+{
+    return prixUnitaire * vb::CCur(unitesParPaquet);
 }
 
 std::string TextePaquets(int32_t quantite, int32_t unitesParPaquet)

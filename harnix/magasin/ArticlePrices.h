@@ -15,6 +15,13 @@ vb::Currency PrixSaisi(const std::string& texte);
 // The unit price of a pack price, to the cent. A pack size of 0 raises error 11.
 vb::Currency PrixUnitaire(vb::Currency prixPaquet, int32_t unitesParPaquet);
 
+// The unit price of a pack price, not rounded: the one the pack size's box gives when it
+// changes. A pack size of 0 raises error 11.
+vb::Currency PrixUnitaireExact(vb::Currency prixPaquet, int32_t unitesParPaquet);
+
+// The pack price of a unit price.
+vb::Currency PrixPaquet(vb::Currency prixUnitaire, int32_t unitesParPaquet);
+
 // The threshold q in packs of p units and the units left over: "2 P + 3 U". A pack size of 0
 // raises error 11.
 std::string TextePaquets(int32_t quantite, int32_t unitesParPaquet);

@@ -2,9 +2,8 @@
 // The import of a supplier's catalogue into the article table, in three stages through the
 // catalogue's work table FICHIERARTICLE4: the prepared rows (one per product and size), their
 // sizes as the system numbers them, and the articles made from them. Each stage writes in one
-// transaction: the import undoes its own on an error; the preparation and the conversion leave
-// theirs open, for the caller to roll back or to drop with the catalogue's connection. The rows
-// a stage leaves aside are added to `ecartees`, each with its reason. Errors are vb::Error.
+// transaction, which it undoes on an error. The rows a stage leaves aside are added to
+// `ecartees`, each with its reason. Errors are vb::Error.
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"

@@ -322,6 +322,21 @@ TEST_F(FrmStockTest, PendingEditIsSavedBeforeTheProgramEnds)
     EXPECT_EQ(Stocke(1002, "Designation"), "CASQUE");
 }
 
+// An edit that another workstation's change refuses is reported when the window unloads, and
+// the window unloads all the same.
+TEST_F(FrmStockTest, ARefusedSaveIsReportedWhenTheWindowUnloads)
+{
+    FrmStock& f = Ouvrir();
+    AllerA(f, 1002);
+    f.Text2(1).SetText("CASQUE");
+    Execute("UPDATE ArticleEnStock SET Designation = 'AUTRE' WHERE Reference = 1002");
+    Script().ExpectMsgBox(forms::vbOK, "EnregistrerFiche");
+    f.Unload();
+    Script().VerifyAllAnswered();
+    EXPECT_FALSE(forms::IsLoaded<FrmStock>());
+    EXPECT_EQ(Stocke(1002, "Designation"), "AUTRE");
+}
+
 TEST_F(FrmStockTest, NegativeNumbersShowRed)
 {
     FrmStock& f = Ouvrir();

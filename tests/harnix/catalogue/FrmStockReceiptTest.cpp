@@ -240,6 +240,21 @@ TEST_F(FrmStockReceiptTest, AStockChangedMeanwhileRefusesTheReceipt)
     EXPECT_EQ(Journal("Qte"), Strings{"20"});
 }
 
+// After the refusal the card's totals, which are the grid's, show the stock as it was re-read.
+TEST_F(FrmStockReceiptTest, ARefusedReceiptShowsTheStockReread)
+{
+    FrmStock& f = Ouvrir();
+    Saisir(f, 1050, "2");
+    Execute("UPDATE ArticleEnStock SET QteEnStock = 39 WHERE Reference = 1050");
+    Script().ExpectMsgBox(forms::vbOK, "modifié entre-temps");
+    Click(*f.CmdOkStock);
+    Script().VerifyAllAnswered();
+    EXPECT_EQ(f.Label2(FrmStock::LabelQteEnStock).Caption(), "39");
+    EXPECT_EQ(f.Label2(FrmStock::LabelQteGlobal).Caption().toStdString(),
+              Stored("SELECT QteGlobal AS V FROM StockGlobal WHERE Reference = 1050", "V").at(0));
+    EXPECT_EQ(vb::CStr(f.data1->Recordset()["QteEnStock"].Value()), "39");
+}
+
 TEST_F(FrmStockReceiptTest, LiveTotal)
 {
     FrmStock& f = Ouvrir();

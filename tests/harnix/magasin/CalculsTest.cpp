@@ -3,6 +3,7 @@
 #include "harnix/magasin/ArticleCodes.h"
 #include "harnix/magasin/ArticlePrices.h"
 #include "harnix/magasin/EntreeStock.h"
+#include "harnix/magasin/Familles.h"
 #include "harnix/magasin/Periode.h"
 
 #include "tests/platform/vb/ErrorOf.h"
@@ -79,6 +80,47 @@ TEST(PrixArticles, Computations)
     EXPECT_EQ(PrixArticles::TextePaquets(5, 12), "0 P + 5 U");
     EXPECT_EQ(ErrorOf([] { PrixArticles::PrixUnitaire({}, 0); }), vb::ErrDivisionByZero);
     EXPECT_EQ(ErrorOf([] { PrixArticles::TextePaquets(27, 0); }), vb::ErrDivisionByZero);
+
+    // A new pack size keeps the pack price and leaves the unit price unrounded; a typed unit
+    // price gives the pack price.
+    EXPECT_EQ(PrixArticles::PrixUnitaireExact(vb::Currency::FromText("12.5"), 12),
+              vb::Currency::FromText("1.0417"));
+    EXPECT_EQ(ErrorOf([] { PrixArticles::PrixUnitaireExact(vb::Currency::FromText("12.5"), 0); }),
+              vb::ErrDivisionByZero);
+    EXPECT_EQ(PrixArticles::PrixPaquet(vb::Currency::FromText("1.04"), 12),
+              vb::Currency::FromText("12.48"));
+    EXPECT_EQ(PrixArticles::PrixPaquet(vb::Currency::FromText("1.04"), 0), vb::Currency());
+}
+
+TEST(Familles, TheShoeAndGloveFamiliesAreProtected)
+{
+    for (auto [no, protegee] : {std::pair{vb::Variant(3), true},
+                                {vb::Variant(1), true},
+                                {vb::Variant("3"), true},
+                                {vb::Variant(4), false},
+                                {vb::Variant(0), false},
+                                {vb::Variant::Null(), false},
+                                {vb::Variant(), false}})
+        EXPECT_EQ(Familles::Protegee(no, 3, 1), protegee);
+}
+
+TEST(CodesArticles, GridNumbersAndScannedCodes)
+{
+    EXPECT_EQ(CodesArticles::ReferenceDeLigne(vb::Variant(5)), 1005);
+    EXPECT_EQ(CodesArticles::ReferenceDeLigne(vb::Variant(0)), 1000);
+    // Past the 32-bit range: an overflow, never a wrapped number.
+    EXPECT_EQ(ErrorOf([] { CodesArticles::ReferenceDeLigne(vb::Variant(2147483647)); }),
+              vb::ErrOverflow);
+    EXPECT_EQ(ErrorOf([] { CodesArticles::ReferenceDeLigne(vb::Variant::Null()); }),
+              vb::ErrInvalidUseOfNull);
+
+    for (auto [lu, code] : {std::pair{"@123", "123"},
+                            {"123", "123"},
+                            {"@@12", "@12"},
+                            {"@", ""},
+                            {"", ""},
+                            {"12@", "12@"}})
+        EXPECT_EQ(CodesArticles::CodeScanne(lu), code) << lu;
 }
 
 // Every reading of typed text into a 32-bit number: the ends of the range are read, one past

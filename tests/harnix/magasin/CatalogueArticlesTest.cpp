@@ -116,7 +116,6 @@ TEST_F(CatalogueArticlesTest, AFailedStageLeavesNothingWritten)
     catalogue.Execute("INSERT INTO FICHIERARTICLE4 (RefFournisseur) VALUES ('ANCIEN')");
     catalogue.Execute("ALTER TABLE FICHIERARTICLE4 DROP COLUMN Image");
     EXPECT_THROW(CatalogueArticles::PreparerArticlesCatalogue(catalogue, ecartees), vb::Error);
-    catalogue.RollbackTrans();
     EXPECT_EQ(Prepare("RefFournisseur"), Strings{"ANCIEN"});
 
     // A prepared row without its number is left aside, not imported.

@@ -427,6 +427,25 @@ TEST_F(FrmPrincipalTest, ClosingSavesTheArticleCardsPendingEdit)
     EXPECT_EQ(vb::CStr(rs["Designation"].Value()), "CASQUE ANTIBRUIT");
 }
 
+// The card's edit refused because another workstation changed the article: said, and the
+// program ends all the same.
+TEST_F(FrmPrincipalTest, ClosingReportsTheArticleCardsRefusedEditAndEnds)
+{
+    AvecEtatCA();
+    programme.Parametres();
+    FrmPrincipal& f = Charger();
+    f.Show();
+    FrmStock& stock = forms::form<FrmStock>();
+    const std::string reference = stock.Text2(0).Text().toStdString();
+    ASSERT_FALSE(reference.empty());
+    stock.Text2(1).SetText("CASQUE ANTIBRUIT");
+    programme.Executer("UPDATE ArticleEnStock SET Designation = 'AUTRE POSTE' WHERE Reference=" +
+                       reference);
+    Script().ExpectMsgBox(forms::vbOK, "EnregistrerFiche");
+    EXPECT_THROW(f.CmdClose_Click(), win::EndCalled);
+    Script().VerifyAllAnswered();
+}
+
 TEST_F(FrmPrincipalTest, ClosingEndsTheProgramEvenWhenTheSaveFails)
 {
     programme.Parametres();
