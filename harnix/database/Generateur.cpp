@@ -296,22 +296,28 @@ void CompleterReferentiel(sqlite3* db, const Volumes& v)
              << "Zone industrielle " + std::string(postal) + " " + ville << "Production";
         site.Write();
     }
-    // A site's services have names of their own.
-    std::map<long, std::set<std::string>> parSite;
+    // A site's services have names of their own: each takes the first of the list's names, round
+    // after round, that the site does not have yet.
+    struct NomsDuSite
+    {
+        std::set<std::string> pris;
+        long suivant = 0;
+    };
+    std::map<long, NomsDuSite> parSite;
     Statement services(db, "SELECT Site, NomService FROM Services");
     while (services.Step() == SQLITE_ROW)
-        parSite[sqlite3_column_int64(services.get(), 0)].insert(
+        parSite[sqlite3_column_int64(services.get(), 0)].pris.insert(
             reinterpret_cast<const char*>(sqlite3_column_text(services.get(), 1)));
     Insertion service(db, "INSERT INTO Services (NomService, Info, Site) VALUES (?,?,?)");
     for (long s = Compter(db, "Services") + 1; s <= v.services; ++s) {
         const long noSite = 1 + (s - 1) % v.sites;
-        std::set<std::string>& noms = parSite[noSite];
-        std::string nom;
-        for (long n = 0; nom.empty() || noms.count(nom); ++n)
-            nom = Nomme(Departements, n);
+        NomsDuSite& site = parSite[noSite];
+        std::string nom = Nomme(Departements, site.suivant++);
+        while (site.pris.count(nom))
+            nom = Nomme(Departements, site.suivant++);
         service << nom << "Service " + std::to_string(s) << noSite;
         service.Write();
-        noms.insert(nom);
+        site.pris.insert(nom);
     }
 }
 
