@@ -1,8 +1,8 @@
 // harnix-dbtool: makes the databases of a program folder.
 //   harnix-dbtool create <folder> [--demo]
 //   harnix-dbtool create <folder> --large [--employees N] [--articles N] [--movements N]
-//                 [--profiles N] [--quota-lines N] [--machines N] [--receipts N] [--seed N]
-//                 [--last-day YYYY-MM-DD]
+//                 [--profiles N] [--quota-lines N] [--machines N] [--receipts N] [--sites N]
+//                 [--services N] [--families N] [--suppliers N] [--seed N] [--last-day YYYY-MM-DD]
 // creates zad.MDB, MAINTEN.MDB and CP.MDB in the folder; with --demo, zad.MDB holds the
 // demonstration data, with --large a large company's generated data (the same rows for the same
 // seed and last day). An existing file is never overwritten.
@@ -11,61 +11,62 @@
 #include "harnix/database/Generateur.h"
 #include "platform/vb/Error.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <string>
 #include <string_view>
 
 namespace {
 
-int Usage()
+int Usage(const std::string& reason = {})
 {
+    if (!reason.empty())
+        std::cerr << "harnix-dbtool: " << reason << "\n";
     std::cerr << "usage: harnix-dbtool create <folder> [--demo]\n"
                  "       harnix-dbtool create <folder> --large [--employees N] [--articles N]\n"
                  "           [--movements N] [--profiles N] [--quota-lines N] [--machines N]\n"
-                 "           [--receipts N] [--seed N] [--last-day YYYY-MM-DD]\n";
+                 "           [--receipts N] [--sites N] [--services N] [--families N]\n"
+                 "           [--suppliers N] [--seed N] [--last-day YYYY-MM-DD]\n";
     return 2;
 }
 
-bool ReadCount(std::string_view text, long& value)
+template <class Number> bool ReadNumber(std::string_view text, Number& value)
 {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size() && value > 0;
+    return error == std::errc{} && end == text.data() + text.size();
 }
 
-// The options of --large; false on an unknown option or a count that is not a positive number.
-bool ReadVolumes(int argc, char** argv, database::data::Volumes& volumes)
+// The options of --large; why they cannot be taken, or empty.
+std::string ReadVolumes(int argc, char** argv, database::data::Volumes& volumes)
 {
-    const std::map<std::string_view, long*> counts{
-        {"--employees", &volumes.employees},    {"--articles", &volumes.articles},
-        {"--movements", &volumes.movements},    {"--profiles", &volumes.profiles},
-        {"--quota-lines", &volumes.quotaLines}, {"--machines", &volumes.machines},
-        {"--receipts", &volumes.receipts}};
+    const auto counts = database::data::CountOptions();
     for (int i = 4; i < argc; i += 2) {
         const std::string_view option = argv[i];
         if (i + 1 >= argc) {
-            return false;
+            return std::string(option) + ": a value is missing";
         }
         const std::string_view value = argv[i + 1];
-        long number = 0;
+        const auto count = std::find_if(counts.begin(), counts.end(),
+                                        [&](const auto& c) { return c.option == option; });
         if (option == "--last-day") {
             volumes.lastDay = value;
         } else if (option == "--seed") {
-            if (!ReadCount(value, number)) {
-                return false;
+            if (!ReadNumber(value, volumes.seed) || volumes.seed == 0) {
+                return "--seed " + std::string(value) + ": not a positive number";
             }
-            volumes.seed = uint64_t(number);
-        } else if (const auto count = counts.find(option);
-                   count != counts.end() && ReadCount(value, number)) {
-            *count->second = number;
+        } else if (count == counts.end()) {
+            return std::string(option) + ": unknown option";
+        } else if (long number = 0; ReadNumber(value, number)) {
+            volumes.*count->count = number;
         } else {
-            return false;
+            return std::string(option) + " " + std::string(value) + ": not a number from " +
+                   std::to_string(count->least) + " to " + std::to_string(count->most);
         }
     }
-    return true;
+    return database::data::CheckVolumes(volumes);
 }
 
 } // namespace
@@ -77,8 +78,11 @@ int main(int argc, char** argv)
     }
     const std::string_view kind = argc > 3 ? argv[3] : "";
     database::data::Volumes volumes;
-    if (!(argc == 3 || (argc == 4 && kind == "--demo") ||
-          (kind == "--large" && ReadVolumes(argc, argv, volumes)))) {
+    if (kind == "--large") {
+        if (const std::string reason = ReadVolumes(argc, argv, volumes); !reason.empty()) {
+            return Usage(reason);
+        }
+    } else if (!(argc == 3 || (argc == 4 && kind == "--demo"))) {
         return Usage();
     }
     const std::filesystem::path folder = argv[2];

@@ -1,7 +1,9 @@
 // A large company's database: the demonstration's company, families, sizes, suppliers, sites
-// and services, then generated articles, receipts, profiles with their quota lines, employees,
-// machines with their slots and lines, and years of movements. Rows go through statements
-// prepared once, in the transaction the caller holds, so that millions of lines take seconds.
+// and services followed by generated ones, then generated articles, receipts, profiles with their
+// quota lines, employees, machines with their slots and lines, and years of movements: counter
+// issues that mostly take the articles of the employees' profiles, and allocations. Rows go through
+// statements prepared once, in the transaction the caller holds, so that millions of lines take
+// seconds.
 
 #include "harnix/database/Generateur.h"
 
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -90,18 +93,37 @@ private:
 
 using Jour = std::chrono::sys_days;
 
+// The day written YYYY-MM-DD, when it is one of the calendar's from year 1900 to 9999.
+std::optional<Jour> LireJourStrict(std::string_view text)
+{
+    auto nombre = [&](size_t debut, size_t chiffres) -> std::optional<int> {
+        int valeur = 0;
+        for (size_t i = debut; i < debut + chiffres; ++i) {
+            if (!std::isdigit(uint8_t(text[i])))
+                return std::nullopt;
+            valeur = valeur * 10 + (text[i] - '0');
+        }
+        return valeur;
+    };
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    const auto y = nombre(0, 4), m = nombre(5, 2), d = nombre(8, 2);
+    if (!y || !m || !d || *y < 1900)
+        return std::nullopt;
+    const std::chrono::year_month_day jour{std::chrono::year(*y), std::chrono::month(unsigned(*m)),
+                                           std::chrono::day(unsigned(*d))};
+    if (!jour.ok())
+        return std::nullopt;
+    return Jour(jour);
+}
+
 Jour LireJour(const std::string& text)
 {
-    int y = 0;
-    unsigned m = 0, d = 0;
     if (text.empty()) {
         const vb::Date today = vb::Today();
         return Jour(std::chrono::year(vb::Year(today)) / vb::Month(today) / vb::Day(today));
     }
-    if (std::sscanf(text.c_str(), "%d-%u-%u", &y, &m, &d) != 3) {
-        throw std::invalid_argument("date " + text);
-    }
-    return Jour(std::chrono::year(y) / m / d);
+    return LireJourStrict(text).value();
 }
 
 std::string Horodatage(Jour jour, long minutes)
@@ -113,9 +135,11 @@ std::string Horodatage(Jour jour, long minutes)
     return text;
 }
 
-// The movements cover six years up to the last day.
+// The movements cover six years up to the last day, in opening hours of ten hours a day.
 constexpr long JoursHistorique = 6 * 365;
+constexpr long MinutesHistorique = JoursHistorique * 600;
 
+// Common surnames, which several employees share as in any company.
 constexpr std::array Noms{
     "MARTIN",    "BERNARD",  "DUBOIS",    "THOMAS",   "ROBERT",   "RICHARD",  "PETIT",   "DURAND",
     "LEROY",     "MOREAU",   "SIMON",     "LAURENT",  "LEFEBVRE", "MICHEL",   "GARCIA",  "DAVID",
@@ -127,11 +151,175 @@ constexpr std::array Noms{
     "DENIS",     "LEMAIRE",  "DUVAL",     "JOLY",     "GAUTIER",  "ROGER",    "ROCHE",   "ROY",
 };
 
+// The syllables of the other surnames: each of their combinations is a name of its own.
+constexpr std::array Debuts{"BER", "CHA", "DU",  "FON", "GAR", "LA",  "MAR", "MO",  "PE",  "RI",
+                            "SAU", "TES", "VAL", "BOU", "CLE", "DE",  "GIL", "JOU", "LE",  "MEU",
+                            "NO",  "PI",  "RO",  "TRI", "VI",  "BLA", "COU", "FAU", "GRA", "HU"};
+constexpr std::array Milieux{"", "LA", "RO", "VI", "NE", "TA", "MI", "SE", "DO", "BU", "GE", "CHE"};
+constexpr std::array Fins{"NET",  "LIN",  "CHON", "DIER", "RAND", "VEL",  "TIER", "GEON",
+                          "MONT", "BERT", "LARD", "RIAU", "ZAC",  "QUET", "VOT",  "NARD",
+                          "CARD", "DON",  "RIER", "SSON", "GNAC", "LOUX", "TEAU", "MIER"};
+constexpr long SurnomsComposes = long(Debuts.size() * Milieux.size() * Fins.size());
+
+std::string NomCompose(long numero)
+{
+    return std::string(Debuts[size_t(numero % long(Debuts.size()))]) +
+           Milieux[size_t(numero / long(Debuts.size()) % long(Milieux.size()))] +
+           Fins[size_t(numero / long(Debuts.size() * Milieux.size()) % long(Fins.size()))];
+}
+
 constexpr std::array Prenoms{
     "Jean",     "Sophie",   "Pierre",     "Marie",    "Nicolas", "Julie",   "Philippe", "Isabelle",
     "Laurent",  "Nathalie", "Christophe", "Sandrine", "Olivier", "Céline",  "Stéphane", "Anne",
     "François", "Hélène",   "Michel",     "Claire",   "Éric",    "Valérie", "Thierry",  "Karine",
 };
+
+// The generated families after the demonstration's seven, each with a kind of sizes.
+constexpr std::array NomsFamilles{
+    "HARNAIS ANTICHUTE",
+    "GILETS HAUTE VISIBILITE",
+    "COMBINAISONS JETABLES",
+    "TABLIERS",
+    "MANCHETTES",
+    "GENOUILLERES",
+    "CAGOULES",
+    "VISIERES",
+    "ECRANS DE SOUDAGE",
+    "BOTTES",
+    "SURCHAUSSURES",
+    "BONNETS",
+    "VESTES DE PLUIE",
+    "PANTALONS",
+    "PARKAS",
+    "BLOUSES",
+    "TROUSSES DE SECOURS",
+    "LAVE-OEIL",
+    "CREMES DE PROTECTION",
+    "CEINTURES LOMBAIRES",
+    "LONGES",
+    "DETECTEURS DE GAZ",
+    "CASQUETTES ANTIHEURT",
+};
+const std::array<std::vector<const char*>, 3> SortesTailles{
+    std::vector<const char*>{"S", "M", "L", "XL", "XXL"},
+    std::vector<const char*>{"T.U."},
+    std::vector<const char*>{"1", "2", "3", "4"},
+};
+
+constexpr std::array Villes{
+    std::pair{"PARIS", "75001"},      std::pair{"MARSEILLE", "13001"},
+    std::pair{"TOULOUSE", "31000"},   std::pair{"NICE", "06000"},
+    std::pair{"STRASBOURG", "67000"}, std::pair{"MONTPELLIER", "34000"},
+    std::pair{"BORDEAUX", "33000"},   std::pair{"LILLE", "59000"},
+    std::pair{"RENNES", "35000"},     std::pair{"REIMS", "51100"},
+    std::pair{"LE HAVRE", "76600"},   std::pair{"SAINT-ETIENNE", "42000"},
+    std::pair{"TOULON", "83000"},     std::pair{"GRENOBLE", "38000"},
+    std::pair{"DIJON", "21000"},      std::pair{"ANGERS", "49000"},
+    std::pair{"NIMES", "30000"},      std::pair{"CLERMONT-FERRAND", "63000"},
+    std::pair{"LE MANS", "72000"},    std::pair{"BREST", "29200"},
+    std::pair{"TOURS", "37000"},      std::pair{"AMIENS", "80000"},
+    std::pair{"LIMOGES", "87000"},    std::pair{"ANNECY", "74000"},
+    std::pair{"PERPIGNAN", "66000"},  std::pair{"METZ", "57000"},
+    std::pair{"BESANCON", "25000"},   std::pair{"ORLEANS", "45000"},
+    std::pair{"ROUEN", "76000"},      std::pair{"CAEN", "14000"},
+};
+
+constexpr std::array Activites{"PROTECTION",  "SECURITE", "EQUIPEMENTS",  "DISTRIBUTION",
+                               "FOURNITURES", "TEXTILES", "EPI SERVICES", "INDUSTRIE",
+                               "PREVENTION",  "HYGIENE"};
+
+constexpr std::array Departements{
+    "ATELIER", "MAINTENANCE", "LOGISTIQUE", "QUALITE",  "EXPEDITION",
+    "MONTAGE", "PEINTURE",    "SOUDURE",    "MAGASIN",  "LABORATOIRE",
+    "USINAGE", "EMBALLAGE",   "RECEPTION",  "SECURITE", "ENTRETIEN",
+};
+
+// A name of the given round through a list of names: from the second round on the round's number
+// follows, so that the names stay distinct.
+std::string Numerote(std::string nom, long tour)
+{
+    return tour == 0 ? nom : nom + " " + std::to_string(tour + 1);
+}
+
+// The n-th name through the list, round after round.
+template <class Liste> std::string Nomme(const Liste& noms, long n)
+{
+    return Numerote(noms[size_t(n % long(noms.size()))], n / long(noms.size()));
+}
+
+long Compter(sqlite3* db, const char* table)
+{
+    Statement compte(db, std::string("SELECT COUNT(*) FROM ") + table);
+    compte.Step();
+    return long(sqlite3_column_int64(compte.get(), 0));
+}
+
+// After the demonstration's rows, the generated families with their sizes, suppliers, sites and
+// services up to the counts asked; each site takes its services in turn.
+void CompleterReferentiel(sqlite3* db, const Volumes& v)
+{
+    Insertion famille(db, "INSERT INTO Familles (NoFamille, NomFamille, Fonction, Libele) VALUES "
+                          "(?,?,?,?)");
+    Insertion taille(db, "INSERT INTO Tailles (Taille, Ordre, NoFamille) VALUES (?,?,?)");
+    const long premiereFamille = Compter(db, "Familles") + 1;
+    for (long f = premiereFamille; f <= v.families; ++f) {
+        const std::string nom = Nomme(NomsFamilles, f - premiereFamille);
+        famille << f << nom << "Protection" << nom;
+        famille.Write();
+        const auto& tailles = SortesTailles[size_t(f % long(SortesTailles.size()))];
+        for (size_t t = 0; t < tailles.size(); ++t) {
+            taille << std::string_view(tailles[t]) << long(t + 1) << f;
+            taille.Write();
+        }
+    }
+    Insertion fournisseur(db, "INSERT INTO Fournisseur (Nauto, [No], CodeFournisseur, Societe, "
+                              "Adresse, CodePostal, Ville) VALUES (?,?,?,?,?,?,?)");
+    char code[32];
+    for (long f = Compter(db, "Fournisseur") + 1; f <= v.suppliers; ++f) {
+        const auto& [ville, postal] =
+            Villes[size_t(f / long(Activites.size()) % long(Villes.size()))];
+        std::snprintf(code, sizeof code, "F%03ld", f);
+        const std::string societe =
+            Numerote(std::string(Activites[size_t(f % long(Activites.size()))]) + " " + ville,
+                     f / long(Activites.size() * Villes.size()));
+        fournisseur << f << f << std::string_view(code) << societe
+                    << "Zone d'activites " + std::to_string(f) << std::string_view(postal)
+                    << std::string_view(ville);
+        fournisseur.Write();
+    }
+    Insertion site(db, "INSERT INTO Sites (NomSite, Adresse, Info) VALUES (?,?,?)");
+    const long premierSite = Compter(db, "Sites") + 1;
+    for (long s = premierSite; s <= v.sites; ++s) {
+        const long n = s - premierSite;
+        const auto& [ville, postal] = Villes[size_t(n % long(Villes.size()))];
+        site << Numerote("USINE DE " + std::string(ville), n / long(Villes.size()))
+             << "Zone industrielle " + std::string(postal) + " " + ville << "Production";
+        site.Write();
+    }
+    // A site's services have names of their own: each takes the first of the list's names, round
+    // after round, that the site does not have yet.
+    struct NomsDuSite
+    {
+        std::set<std::string> pris;
+        long suivant = 0;
+    };
+    std::map<long, NomsDuSite> parSite;
+    Statement services(db, "SELECT Site, NomService FROM Services");
+    while (services.Step() == SQLITE_ROW)
+        parSite[sqlite3_column_int64(services.get(), 0)].pris.insert(
+            reinterpret_cast<const char*>(sqlite3_column_text(services.get(), 1)));
+    Insertion service(db, "INSERT INTO Services (NomService, Info, Site) VALUES (?,?,?)");
+    for (long s = Compter(db, "Services") + 1; s <= v.services; ++s) {
+        const long noSite = 1 + (s - 1) % v.sites;
+        NomsDuSite& site = parSite[noSite];
+        std::string nom = Nomme(Departements, site.suivant++);
+        while (site.pris.count(nom))
+            nom = Nomme(Departements, site.suivant++);
+        service << nom << "Service " + std::to_string(s) << noSite;
+        service.Write();
+        site.pris.insert(nom);
+    }
+}
 
 struct Famille
 {
@@ -152,6 +340,7 @@ struct Article
     std::string designation;
     long famille;
     long taille; // NoTaille
+    std::string nomTaille;
     const Fournisseur* fournisseur;
     std::string refFournisseur;
     double prixUnit;
@@ -171,6 +360,15 @@ struct Salarie
     const Service* service; // none for a newly hired employee
     std::optional<long> profil;
 };
+
+// A quota line of a profile on an article of the catalogue, with the quantity an allocation of
+// three months hands out.
+struct LigneProfil
+{
+    const Article* article;
+    long quantite;
+};
+using Profils = std::vector<std::vector<LigneProfil>>; // by profile number
 
 struct Referentiel
 {
@@ -233,6 +431,7 @@ std::vector<Article> FaireArticles(const Referentiel& r, const Volumes& v, Hasar
                                            (std::isdigit(uint8_t(taille[0])) ? " T" : " ") + taille,
                             .famille = famille,
                             .taille = noTaille,
+                            .nomTaille = taille,
                             .fournisseur = &fournisseur,
                             .refFournisseur = fournisseur.code + "-" + std::to_string(i),
                             .prixUnit = double(50 + hasard.Below(9950)) / 100.0,
@@ -313,30 +512,38 @@ std::optional<std::string> Profil(const std::optional<long>& numero, bool dotati
 }
 
 // Each profile has its share of the quota lines, on articles of its own; one line in two
-// hundred and fifty names an article that is no longer in the catalogue.
-void EcrireProfils(sqlite3* db, const std::vector<Article>& articles, const Volumes& v,
-                   Hasard& hasard)
+// hundred and fifty names an article that is no longer in the catalogue. Returns each profile's
+// lines on articles of the catalogue.
+Profils EcrireProfils(sqlite3* db, const std::vector<Article>& articles, const Volumes& v,
+                      Hasard& hasard)
 {
     constexpr std::array periodes{30L, 90L, 180L, 365L};
     Insertion profil(db, "INSERT INTO ProfileQuota (Profile) VALUES (?)");
     Insertion quota(db, "INSERT INTO Quota (NoQota, RefArticle, QtePermise, Periodicite) "
                         "VALUES (?,?,?,?)");
+    Profils profils(size_t(v.profiles) + 1);
     long ligne = 0;
     for (long p = 1; p <= v.profiles; ++p) {
         profil << NomProfil(p);
         profil.Write();
         const long lignes = v.quotaLines / v.profiles + (p <= v.quotaLines % v.profiles ? 1 : 0);
         for (long k = 0; k < lignes; ++k, ++ligne) {
-            const long index = (p * 97 + k * 499) % long(articles.size());
-            const long reference = ligne % 250 == 249 ? 1000 + long(articles.size()) + ligne
-                                                      : articles[size_t(index)].reference;
-            quota << p << reference << 1 + hasard.Below(24)
-                  << periodes[size_t(hasard.Below(long(periodes.size())))];
+            const Article& article = articles[size_t((p * 97 + k * 499) % long(articles.size()))];
+            const bool supprime = ligne % 250 == 249;
+            const long permise = 1 + hasard.Below(24);
+            const long periode = periodes[size_t(hasard.Below(long(periodes.size())))];
+            quota << p << (supprime ? 1000 + long(articles.size()) + ligne : article.reference)
+                  << permise << periode;
             quota.Write();
+            if (!supprime)
+                profils[size_t(p)].push_back({&article, std::max(1L, permise * 90 / periode)});
         }
     }
+    return profils;
 }
 
+// Most employees have a surname of their own, taken in turn through the combinations of
+// syllables from a place the seed gives; one in ten has one of the common surnames.
 std::vector<Salarie> EcrireSalaries(sqlite3* db, const Referentiel& r, const Volumes& v,
                                     Hasard& hasard)
 {
@@ -349,10 +556,17 @@ std::vector<Salarie> EcrireSalaries(sqlite3* db, const Referentiel& r, const Vol
     std::vector<Salarie> salaries;
     salaries.reserve(size_t(v.employees));
     char matricule[32];
+    // A step prime to the number of combinations visits each of them once per round.
+    constexpr long Pas = 7919;
+    static_assert(SurnomsComposes % Pas != 0);
+    long compose = hasard.Below(SurnomsComposes);
     for (long j = 0; j < v.employees; ++j) {
         const bool nouveau = hasard.Below(50) == 0;
+        const bool courant = hasard.Below(10) == 0;
+        std::string nom = courant ? Noms[size_t(hasard.Below(long(Noms.size())))]
+                                  : NomCompose(compose = (compose + Pas) % SurnomsComposes);
         Salarie s{.badge = std::to_string(10000 + j),
-                  .nom = Noms[size_t(hasard.Below(long(Noms.size())))],
+                  .nom = std::move(nom),
                   .prenom = Prenoms[size_t(hasard.Below(long(Prenoms.size())))],
                   .service = nouveau ? nullptr
                                      : &r.services[size_t(hasard.Below(long(r.services.size())))],
@@ -429,77 +643,202 @@ void EcrireMachines(sqlite3* db, const std::vector<Article>& articles, const Ref
     }
 }
 
-// Headers of one or two lines (39 in 61 have two), dated evenly over the history; one in twenty
-// is an allocation line set, the others counter issues. A header's total is the sum of its lines'
-// unit prices, as the program writes it.
-void EcrireMouvements(sqlite3* db, const std::vector<Article>& articles,
-                      const std::vector<Salarie>& salaries, const Referentiel& r, const Volumes& v,
-                      Jour premier, Hasard& hasard)
+// The movement headers and lines, numbered in the order of their dates. A header's total is the
+// sum of its lines' unit prices, as the program writes it.
+class Mouvements
 {
-    Insertion entete(db, "INSERT INTO Ventes (NumVente, LaDate, Utilisateur, Nom, Prenom, "
-                         "TypeMouvement, Total) VALUES (?,?,?,?,?,?,?)");
-    Insertion detail(
-        db, "INSERT INTO DetailVente (NumVente, Reference, Designation, Quantite, PrixAchatUnit, "
-            "NomFamille, NoFamille, NomSite, NoSite, NomService, NoService, Profile, "
-            "CodeFournisseur, Societe, Taille, RefFournisseur, CodeArticle) "
-            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    const long entetes = std::max(1L, v.movements * 61 / 100);
-    long lignesEcrites = 0;
-    for (long n = 1; lignesEcrites < v.movements; ++n) {
-        const Salarie& s = salaries[size_t(hasard.Below(long(salaries.size())))];
-        const bool dotation = hasard.Below(20) == 0;
-        const long lignes = std::min((n % 61) < 39 ? 2L : 1L, v.movements - lignesEcrites);
-        // Opening hours 7:00 to 17:00, the numbers following the times.
-        const long minute = std::min(n - 1, entetes - 1) * (JoursHistorique * 600) / entetes;
-        double total = 0;
-        std::array<std::pair<const Article*, long>, 2> choix{};
-        for (long k = 0; k < lignes; ++k) {
-            const Article& a = articles[size_t(hasard.Below(long(articles.size())))];
-            choix[size_t(k)] = {&a, dotation ? 1 + hasard.Below(12) : 1};
-            total += a.prixUnit;
-        }
-        entete << n << Horodatage(premier + std::chrono::days(minute / 600), 420 + minute % 600)
-               << s.badge << s.nom << s.prenom << long(dotation ? 1 : 3) << total;
-        entete.Write();
-        for (long k = 0; k < lignes; ++k) {
-            const auto& [a, quantite] = choix[size_t(k)];
-            const Famille& f = r.familles.at(a->famille);
-            const auto taille = std::find_if(f.tailles.begin(), f.tailles.end(),
-                                             [&](const auto& t) { return t.first == a->taille; });
-            detail << n << a->reference << a->designation << quantite << a->prixUnit << f.nom
-                   << a->famille;
-            if (s.service) {
-                detail << s.service->nomSite << s.service->site << s.service->nom
-                       << s.service->numero;
-            } else {
-                detail << std::nullopt << std::nullopt << std::nullopt << std::nullopt;
-            }
-            detail << Profil(s.profil, dotation) << a->fournisseur->code << a->fournisseur->societe
-                   << taille->second << a->refFournisseur << a->code;
-            detail.Write();
-        }
-        lignesEcrites += lignes;
+public:
+    Mouvements(sqlite3* db, const Referentiel& r, Jour premier)
+        : entete_(db, "INSERT INTO Ventes (NumVente, LaDate, Utilisateur, Nom, Prenom, "
+                      "TypeMouvement, Total) VALUES (?,?,?,?,?,?,?)"),
+          detail_(db, "INSERT INTO DetailVente (NumVente, Reference, Designation, Quantite, "
+                      "PrixAchatUnit, NomFamille, NoFamille, NomSite, NoSite, NomService, "
+                      "NoService, Profile, CodeFournisseur, Societe, Taille, RefFournisseur, "
+                      "CodeArticle) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+          referentiel_(r), premier_(premier)
+    {
     }
+
+    // One header of the employee at the minute of the history (opening hours 7:00 to 17:00),
+    // with a line per article and quantity.
+    void Ecrire(const Salarie& s, long minute, bool dotation,
+                const std::vector<LigneProfil>& lignes)
+    {
+        ++numero_;
+        double total = 0;
+        for (const LigneProfil& l : lignes)
+            total += l.article->prixUnit;
+        entete_ << numero_
+                << Horodatage(premier_ + std::chrono::days(minute / 600), 420 + minute % 600)
+                << s.badge << s.nom << s.prenom << long(dotation ? 1 : 3) << total;
+        entete_.Write();
+        for (const LigneProfil& l : lignes) {
+            const Article& a = *l.article;
+            detail_ << numero_ << a.reference << a.designation << l.quantite << a.prixUnit
+                    << referentiel_.familles.at(a.famille).nom << a.famille;
+            if (s.service) {
+                detail_ << s.service->nomSite << s.service->site << s.service->nom
+                        << s.service->numero;
+            } else {
+                detail_ << std::nullopt << std::nullopt << std::nullopt << std::nullopt;
+            }
+            detail_ << Profil(s.profil, dotation) << a.fournisseur->code << a.fournisseur->societe
+                    << a.nomTaille << a.refFournisseur << a.code;
+            detail_.Write();
+        }
+    }
+
+private:
+    Insertion entete_, detail_;
+    const Referentiel& referentiel_;
+    Jour premier_;
+    long numero_ = 0;
+};
+
+// An allocation of one service: a header per employee of the service with a profile, with a line
+// per article of the profile.
+struct Dotation
+{
+    long minute;
+    std::vector<const Salarie*> salaries;
+};
+
+// About a tenth of the lines are allocations, made service after service at even intervals of
+// the history, each as the allocation window writes it.
+std::vector<Dotation> PlanifierDotations(const std::vector<Salarie>& salaries,
+                                         const Profils& profils, const Volumes& v)
+{
+    std::map<long, std::vector<const Salarie*>> parService;
+    std::map<long, long> lignesParService;
+    for (const Salarie& s : salaries) {
+        if (s.service && s.profil && !profils[size_t(*s.profil)].empty()) {
+            parService[s.service->numero].push_back(&s);
+            lignesParService[s.service->numero] += long(profils[size_t(*s.profil)].size());
+        }
+    }
+    std::vector<Dotation> dotations;
+    const long lignesVisees = v.movements / 10;
+    long lignes = 0;
+    for (auto service = parService.begin(); service != parService.end();) {
+        const long suivantes = lignesParService[service->first];
+        if (lignes + suivantes > lignesVisees)
+            break;
+        lignes += suivantes;
+        dotations.push_back({0, service->second});
+        if (++service == parService.end())
+            service = parService.begin();
+    }
+    for (size_t d = 0; d < dotations.size(); ++d) {
+        const long jour = long(d + 1) * JoursHistorique / long(dotations.size() + 1);
+        dotations[d].minute = jour * 600;
+    }
+    return dotations;
+}
+
+long LignesDe(const std::vector<Dotation>& dotations, const Profils& profils)
+{
+    long lignes = 0;
+    for (const Dotation& d : dotations)
+        for (const Salarie* s : d.salaries)
+            lignes += long(profils[size_t(*s->profil)].size());
+    return lignes;
+}
+
+// The allocations, and between them the counter issues up to the movement lines asked: headers
+// of one or two lines (39 in 61 have two), dated evenly over the history, eight lines in ten on an
+// article of the employee's profile.
+void EcrireMouvements(sqlite3* db, const std::vector<Article>& articles,
+                      const std::vector<Salarie>& salaries, const Profils& profils,
+                      const Referentiel& r, const Volumes& v, Jour premier, Hasard& hasard)
+{
+    Mouvements mouvements(db, r, premier);
+    const std::vector<Dotation> dotations = PlanifierDotations(salaries, profils, v);
+    auto dotation = dotations.begin();
+    auto doter = [&](long jusque) {
+        for (; dotation != dotations.end() && dotation->minute <= jusque; ++dotation)
+            for (const Salarie* s : dotation->salaries)
+                mouvements.Ecrire(*s, dotation->minute, true, profils[size_t(*s->profil)]);
+    };
+    const long comptoir = v.movements - LignesDe(dotations, profils);
+    const long entetes = std::max(1L, comptoir * 61 / 100);
+    std::vector<LigneProfil> lignes;
+    long lignesEcrites = 0;
+    for (long n = 0; lignesEcrites < comptoir; ++n) {
+        const Salarie& s = salaries[size_t(hasard.Below(long(salaries.size())))];
+        const std::vector<LigneProfil>* profil = s.profil ? &profils[size_t(*s.profil)] : nullptr;
+        lignes.clear();
+        for (long k = std::min(((n + 1) % 61) < 39 ? 2L : 1L, comptoir - lignesEcrites); k > 0;
+             --k) {
+            const bool duProfil = profil && !profil->empty() && hasard.Below(10) < 8;
+            lignes.push_back({duProfil
+                                  ? (*profil)[size_t(hasard.Below(long(profil->size())))].article
+                                  : &articles[size_t(hasard.Below(long(articles.size())))],
+                              1});
+        }
+        const long minute = std::min(n, entetes - 1) * MinutesHistorique / entetes;
+        doter(minute);
+        mouvements.Ecrire(s, minute, false, lignes);
+        lignesEcrites += long(lignes.size());
+    }
+    doter(MinutesHistorique);
 }
 
 } // namespace
 
+std::span<const CountOption> CountOptions()
+{
+    // The least counts are what the generation needs: the demonstration's families, suppliers,
+    // sites and services, and one of each of the rest; the most keep the generation within
+    // memory and its numbers within their columns.
+    static constexpr std::array options{
+        CountOption{"--employees", &Volumes::employees, 1, 1000000},
+        CountOption{"--articles", &Volumes::articles, 1, 1000000},
+        CountOption{"--movements", &Volumes::movements, 1, 1000000000},
+        CountOption{"--profiles", &Volumes::profiles, 1, 100000},
+        CountOption{"--quota-lines", &Volumes::quotaLines, 1, 10000000},
+        CountOption{"--machines", &Volumes::machines, 1, 100000},
+        CountOption{"--receipts", &Volumes::receipts, 1, 100000000},
+        CountOption{"--sites", &Volumes::sites, 3, 10000},
+        CountOption{"--services", &Volumes::services, 6, 100000},
+        CountOption{"--families", &Volumes::families, 7, 10000},
+        CountOption{"--suppliers", &Volumes::suppliers, 4, 100000},
+    };
+    return options;
+}
+
+std::string CheckVolumes(const Volumes& volumes)
+{
+    for (const CountOption& o : CountOptions()) {
+        const long count = volumes.*o.count;
+        if (count < o.least || count > o.most)
+            return std::string(o.option) + " " + std::to_string(count) + ": not from " +
+                   std::to_string(o.least) + " to " + std::to_string(o.most);
+    }
+    if (!volumes.lastDay.empty() && !LireJourStrict(volumes.lastDay))
+        return "--last-day " + volumes.lastDay +
+               ": not a day of the calendar written YYYY-MM-DD, from year 1900 to 9999";
+    return {};
+}
+
 void FillLarge(ado::Connection& connection, const Volumes& volumes)
 {
+    if (const std::string refus = CheckVolumes(volumes); !refus.empty())
+        throw std::invalid_argument(refus);
     FillCompanyTables(connection);
     sqlite3* db = connection.Handle();
     // Millions of index entries: a page cache that holds the indexes spares rewriting their pages.
     Statement(db, "PRAGMA cache_size=-524288").Step();
+    CompleterReferentiel(db, volumes);
     const Referentiel referentiel = LireReferentiel(db);
     Hasard hasard(volumes.seed);
     const Jour premier = LireJour(volumes.lastDay) - std::chrono::days(JoursHistorique);
     std::vector<Article> articles = FaireArticles(referentiel, volumes, hasard);
     EcrireEntrees(db, articles, volumes, premier, hasard);
     EcrireArticles(db, articles, premier, hasard);
-    EcrireProfils(db, articles, volumes, hasard);
+    const Profils profils = EcrireProfils(db, articles, volumes, hasard);
     const std::vector<Salarie> salaries = EcrireSalaries(db, referentiel, volumes, hasard);
     EcrireMachines(db, articles, referentiel, volumes, hasard);
-    EcrireMouvements(db, articles, salaries, referentiel, volumes, premier, hasard);
+    EcrireMouvements(db, articles, salaries, profils, referentiel, volumes, premier, hasard);
 }
 
 } // namespace database::data

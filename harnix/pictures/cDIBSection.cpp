@@ -15,6 +15,7 @@
 #include <limits>
 #include <new>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -54,6 +55,15 @@ Surface SurfaceOf(QImage* image, cDIBSection* dib)
 double Nearest(double value)
 {
     return std::nearbyint(value);
+}
+
+// Nearest for a weighted mean of bytes (from 0 to 255) without a library call per value: adding
+// 2^52 leaves no fraction bits, so the addition itself rounds half to even, as std::nearbyint does
+// in the default rounding mode, and the subtraction is exact.
+inline double NearestOfWeighted(double value)
+{
+    constexpr double DeuxPuissance52 = 4503599627370496.0;
+    return (value + DeuxPuissance52) - DeuxPuissance52;
 }
 
 // Copies a block between surfaces, clipped to both.
@@ -233,6 +243,19 @@ void cDIBSection::ResampleInto(cDIBSection& target) const
 {
     const float xScale = float(double(width_ - 1) / double(target.width_));
     const float yScale = float(double(height_ - 1) / double(target.height_));
+    // Each target column's source columns and weight, the same on every row.
+    struct Colonne
+    {
+        int32_t b, d;
+        double dx;
+    };
+    std::vector<Colonne> colonnes(size_t(target.width_));
+    for (int32_t x = 0; x < target.width_; ++x) {
+        const float fx = float(double(x) * double(xScale));
+        const int32_t ix = std::min(int32_t(std::floor(fx)), width_ - 1);
+        colonnes[size_t(x)] = {3 * ix, 3 * std::min(ix + 1, width_ - 1),
+                               double(float(fx - float(ix)))};
+    }
     for (int32_t y = 0; y < target.height_; ++y) {
         const float fy = float(double(y) * double(yScale));
         const int32_t iy = std::min(int32_t(std::floor(fy)), height_ - 1);
@@ -241,15 +264,11 @@ void cDIBSection::ResampleInto(cDIBSection& target) const
         const uint8_t* haut = bits_.get() + int64_t(std::min(iy + 1, height_ - 1)) * stride_;
         uint8_t* sortie = target.bits_.get() + int64_t(y) * target.stride_;
         for (int32_t x = 0; x < target.width_; ++x) {
-            const float fx = float(double(x) * double(xScale));
-            const int32_t ix = std::min(int32_t(std::floor(fx)), width_ - 1);
-            const double dx = double(float(fx - float(ix)));
-            const int32_t b = 3 * ix;
-            const int32_t d = 3 * std::min(ix + 1, width_ - 1);
+            const auto [b, d, dx] = colonnes[size_t(x)];
             for (int k = 0; k < 3; ++k) {
-                const double gauche = Nearest((1 - dy) * bas[b + k] + dy * haut[b + k]);
-                const double droite = Nearest((1 - dy) * bas[d + k] + dy * haut[d + k]);
-                const double valeur = Nearest((1 - dx) * gauche + dx * droite);
+                const double gauche = NearestOfWeighted((1 - dy) * bas[b + k] + dy * haut[b + k]);
+                const double droite = NearestOfWeighted((1 - dy) * bas[d + k] + dy * haut[d + k]);
+                const double valeur = NearestOfWeighted((1 - dx) * gauche + dx * droite);
                 sortie[3 * x + k] = uint8_t(std::clamp(valeur, 0.0, 255.0));
             }
         }

@@ -100,12 +100,9 @@ mode_t MasqueCreation()
     return masque;
 }
 
-} // namespace
-
-bool SaveDibToJpeg(const cDIBSection& picture, const std::string& path, int32_t quality)
+// Writes the picture to the file at the path as spelt on disk.
+void Ecrire(const cDIBSection& picture, const std::string& chemin, int32_t quality)
 {
-    const std::string chemin =
-        win::ResolvePathIgnoringCase(path).value_or(win::NormalizePath(path));
     struct stat ancien
     {
     };
@@ -146,6 +143,25 @@ bool SaveDibToJpeg(const cDIBSection& picture, const std::string& path, int32_t 
                                          : "Failed to save to JPG ") +
                 std::to_string(resultat.code));
     }
+}
+
+} // namespace
+
+bool SaveDibToJpeg(const cDIBSection& picture, const std::string& path, int32_t quality)
+{
+    Ecrire(picture, win::ResolvePathIgnoringCase(path).value_or(win::NormalizePath(path)), quality);
+    return true;
+}
+
+bool SaveDibToJpeg(const cDIBSection& picture, win::FolderIndex& folder, const std::string& name,
+                   int32_t quality)
+{
+    // A name that reaches into another folder is not one of the index's.
+    if (name.find_first_of("/\\") != std::string::npos)
+        return SaveDibToJpeg(picture, folder.Prefix() + name, quality);
+    const std::string chemin = folder.Find(name).value_or(folder.Prefix() + name);
+    Ecrire(picture, chemin, quality);
+    folder.Add(chemin.substr(folder.Prefix().size()));
     return true;
 }
 

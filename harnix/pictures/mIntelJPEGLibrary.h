@@ -6,6 +6,10 @@
 
 class cDIBSection;
 
+namespace win {
+class FolderIndex;
+}
+
 namespace mIntelJPEGLibrary {
 
 // The error that a failed write raises.
@@ -18,5 +22,11 @@ inline constexpr int32_t ErrJpeg = 26001;
 // failure raises 26001 ("Failed to save to JPG " and a negative code), a read-only existing file
 // 75 before anything is written.
 bool SaveDibToJpeg(const cDIBSection& picture, const std::string& path, int32_t quality);
+
+// The same for a file of a folder whose names the index holds: the name is looked up without regard
+// to case in the index, not by reading the folder again, and the file written joins the index. A
+// task that writes many files into a large folder then takes a time in proportion to its files.
+bool SaveDibToJpeg(const cDIBSection& picture, win::FolderIndex& folder, const std::string& name,
+                   int32_t quality);
 
 } // namespace mIntelJPEGLibrary

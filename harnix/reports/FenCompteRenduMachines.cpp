@@ -148,7 +148,7 @@ void FenCompteRendu::CreerImageRPT(win::FolderIndex& images, const std::string& 
             RotationImage::PivoterImage(*Picture1);
             dib.CreateFromPicture(Picture1->Picture());
         } else {
-            dib.CreateFromPicture(QImage(QString::fromStdString(*source)));
+            dib.CreateFromPicture(image);
         }
         std::unique_ptr<cDIBSection> reduite;
         const cDIBSection* aEcrire = &dib;
@@ -161,8 +161,7 @@ void FenCompteRendu::CreerImageRPT(win::FolderIndex& images, const std::string& 
                 throw vb::Error(ErrMemoire, "Mémoire insuffisante", "CreerImageRPT");
             aEcrire = reduite.get();
         }
-        if (mIntelJPEGLibrary::SaveDibToJpeg(*aEcrire, images.Prefix() + "RPT" + fichier, 90))
-            images.Add("RPT" + fichier);
+        mIntelJPEGLibrary::SaveDibToJpeg(*aEcrire, images, "RPT" + fichier, 90);
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur("CreerImageRPT", erreur);
     }

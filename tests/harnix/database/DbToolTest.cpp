@@ -242,13 +242,36 @@ std::string Shell(const std::string& file, const std::string& sql)
     return out;
 }
 
+// Rows of a generated company that its shape never gives, each with what they would show.
+constexpr std::pair<const char*, const char*> FormeGeneree[] = {
+    {"allocation headers whose lines are not the articles of the employee's profile",
+     "SELECT v.NumVente FROM Ventes v JOIN Utilisateurs u ON u.NoBadge = v.Utilisateur WHERE "
+     "v.TypeMouvement = 1 AND ((SELECT COUNT(*) FROM DetailVente d WHERE d.NumVente = "
+     "v.NumVente) <> (SELECT COUNT(*) FROM Quota q JOIN ArticleEnStock a ON a.Reference = "
+     "q.RefArticle WHERE q.NoQota = u.Quota) OR EXISTS (SELECT d.Reference FROM DetailVente d "
+     "WHERE d.NumVente = v.NumVente AND d.Reference NOT IN (SELECT q.RefArticle FROM Quota q "
+     "WHERE q.NoQota = u.Quota)))"},
+    {"allocations of more than one service, or leaving out an employee of the service with a "
+     "profile",
+     "SELECT LaDate FROM (SELECT v.LaDate, COUNT(DISTINCT d.NoService) AS NbServices, "
+     "MIN(d.NoService) AS LeService, COUNT(DISTINCT v.Utilisateur) AS NbSalaries, "
+     "COUNT(DISTINCT v.NumVente) AS NbEntetes FROM Ventes v JOIN DetailVente d ON d.NumVente = "
+     "v.NumVente WHERE v.TypeMouvement = 1 GROUP BY v.LaDate) WHERE NbServices <> 1 OR "
+     "NbEntetes <> NbSalaries OR NbSalaries <> (SELECT COUNT(*) FROM Utilisateurs u WHERE "
+     "u.Service = LeService AND u.Quota IS NOT NULL)"},
+};
+
 // A large company's data, at a small size: the counts asked, the same file for the same seed and
 // day, another for another seed, and rows that hold together as the demonstration's do. Some quota
-// lines name an article gone from the catalogue, as a deleted article leaves them.
-TEST(GeneratedData, HasTheAskedCountsTheSameRowsForASeedAndHoldsTogether)
+// lines name an article gone from the catalogue, as a deleted article leaves them. It has a
+// company's shape: most employees have a surname of their own, about a tenth of the lines are
+// allocations of a service's employees with a line per article of their profile, and the counter
+// issues mostly take the articles of the profiles.
+TEST(GeneratedData, HasTheAskedCountsTheSameRowsForASeedAndACompanysShape)
 {
-    const std::string volumes = " --large --employees 300 --articles 1000 --movements 5000 "
-                                "--profiles 10 --quota-lines 400 --machines 20 --receipts 500 "
+    const std::string volumes = " --large --employees 300 --articles 1000 --movements 10000 "
+                                "--profiles 10 --quota-lines 300 --machines 20 --receipts 500 "
+                                "--sites 5 --services 30 --families 9 --suppliers 40 "
                                 "--last-day 2026-06-30 --seed ";
     TempFolder first, second, other;
     ASSERT_EQ(RunTool("create " + first.Path().string() + volumes + "3"), 0);
@@ -259,9 +282,10 @@ TEST(GeneratedData, HasTheAskedCountsTheSameRowsForASeedAndHoldsTogether)
 
     ado::Connection zad = Open(first.File("zad.MDB"), ZadPassword());
     const std::pair<const char*, long> counts[] = {
-        {"ArticleEnStock", 1000}, {"Utilisateurs", 300},   {"DetailVente", 5000},
-        {"ProfileQuota", 10},     {"Quota", 400},          {"Machines", 20},
-        {"ConfigMachines", 130},  {"MouvementStock", 500}, {"Ventes", 3050}};
+        {"ArticleEnStock", 1000}, {"Utilisateurs", 300},   {"DetailVente", 10000},
+        {"ProfileQuota", 10},     {"Quota", 300},          {"Machines", 20},
+        {"ConfigMachines", 130},  {"MouvementStock", 500}, {"Sites", 5},
+        {"Services", 30},         {"Familles", 9},         {"Fournisseur", 40}};
     for (const auto& [table, count] : counts) {
         EXPECT_EQ(Count(zad, std::string("SELECT * FROM ") + table), count) << table;
     }
@@ -270,12 +294,82 @@ TEST(GeneratedData, HasTheAskedCountsTheSameRowsForASeedAndHoldsTogether)
             EXPECT_EQ(Count(zad, sql), 0) << what;
         }
     }
+    for (const auto& [what, sql] : FormeGeneree) {
+        EXPECT_EQ(Count(zad, sql), 0) << what;
+    }
     EXPECT_GT(Count(zad, "SELECT NoLigne FROM Quota WHERE RefArticle NOT IN (SELECT Reference "
                          "FROM ArticleEnStock)"),
               0);
     EXPECT_EQ(Count(zad, "SELECT NumVente FROM Ventes WHERE LaDate >= '2026-07-01'"), 0);
-    EXPECT_EQ(RunTool("create " + other.Path().string() + "x --large --employees 0"), 2);
-    EXPECT_EQ(RunTool("create " + other.Path().string() + " --large --seed"), 2);
+    // Every site has services, every family articles, names of their own.
+    EXPECT_EQ(Count(zad, "SELECT DISTINCT Site FROM Services"), 5);
+    EXPECT_EQ(Count(zad, "SELECT DISTINCT Famille FROM ArticleEnStock"), 9);
+    EXPECT_EQ(Count(zad, "SELECT DISTINCT Societe FROM Fournisseur"), 40);
+    EXPECT_EQ(Count(zad, "SELECT DISTINCT NomService, Site FROM Services"), 30);
+
+    EXPECT_GE(Count(zad, "SELECT Nom FROM Utilisateurs GROUP BY Nom HAVING COUNT(*) = 1"), 240);
+    const long dotations = Count(zad, "SELECT d.NumVente FROM DetailVente d JOIN Ventes v ON "
+                                      "v.NumVente = d.NumVente WHERE v.TypeMouvement = 1");
+    EXPECT_GE(dotations, 600);
+    EXPECT_LE(dotations, 1000);
+    EXPECT_GE(Count(zad, "SELECT DISTINCT LaDate FROM Ventes WHERE TypeMouvement = 1"), 2);
+    const long comptoir = 10000 - dotations;
+    EXPECT_GE(Count(zad, "SELECT d.NumVente FROM DetailVente d JOIN Ventes v ON v.NumVente = "
+                         "d.NumVente JOIN Utilisateurs u ON u.NoBadge = v.Utilisateur WHERE "
+                         "v.TypeMouvement = 3 AND d.Reference IN (SELECT RefArticle FROM Quota "
+                         "WHERE NoQota = u.Quota)"),
+              comptoir * 7 / 10);
+}
+
+// The tool's output on its error stream, and its exit status.
+std::pair<int, std::string> RunToolOutput(const std::string& arguments)
+{
+    const std::string command =
+        "'" + std::string(HARNIX_DBTOOL) + "' " + arguments + " 2>&1 >/dev/null";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {-1, out};
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        out += buffer;
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// Options of a large company that cannot be generated are refused before anything is made, with
+// the reason and the usage.
+TEST(GeneratedData, RefusesOptionsItCannotGenerateAndSaysWhy)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"--last-day 2024-02-31", "--last-day 2024-02-31: not a day of the calendar"},
+        {"--last-day 2024-13-01", "--last-day 2024-13-01: not a day"},
+        {"--last-day 0-0-0", "--last-day 0-0-0: not a day"},
+        {"--last-day 99999-12-31", "--last-day 99999-12-31: not a day"},
+        {"--last-day 2024-05-12junk", "--last-day 2024-05-12junk: not a day"},
+        {"--last-day 1899-12-31", "--last-day 1899-12-31: not a day"},
+        {"--movements 152000000000000000", "--movements 152000000000000000: not from 1 to "},
+        {"--movements 1.52e17", "--movements 1.52e17: not a number from 1 to "},
+        {"--articles 99999999999999999999", "--articles 99999999999999999999: not a number"},
+        {"--employees 100000000", "--employees 100000000: not from 1 to 1000000"},
+        {"--receipts 9000000000", "--receipts 9000000000: not from 1 to "},
+        {"--employees 0", "--employees 0: not from 1 to"},
+        {"--employees -5", "--employees -5: not from 1 to"},
+        {"--families 3", "--families 3: not from 7 to"},
+        {"--seed", "--seed: a value is missing"},
+        {"--seed 0", "--seed 0: not a positive number"},
+        {"--colour 3", "--colour: unknown option"},
+    };
+    TempFolder folder;
+    for (const auto& [options, reason] : cases) {
+        SCOPED_TRACE(options);
+        const auto [status, out] =
+            RunToolOutput("create " + folder.Path().string() + " --large " + options);
+        EXPECT_EQ(status, 2);
+        EXPECT_NE(out.find(std::string("harnix-dbtool: ") + reason), std::string::npos) << out;
+        EXPECT_NE(out.find("usage: harnix-dbtool create"), std::string::npos) << out;
+        EXPECT_FALSE(std::filesystem::exists(folder.File("zad.MDB")));
+    }
 }
 
 TEST(DbTool, TheStandardShellChecksAndQueriesTheFilesWithTheExtension)

@@ -8,6 +8,7 @@
 #include "platform/forms/testing/Drive.h"
 #include "platform/forms/testing/ProgramFolder.h"
 #include "platform/vb/Error.h"
+#include "platform/win/FileSearch.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -258,6 +259,33 @@ TEST_F(PicturesTest, ReplacingAFileKeepsItsModeAndTimesAndItsSpelling)
     EXPECT_TRUE(mIntelJPEGLibrary::SaveDibToJpeg(
         dib, dossier.FilePath("image/neuf.jpg").toStdString(), 90));
     EXPECT_EQ(Etat(dossier.FilePath("image/neuf.jpg")).st_mode & 07777, 0666u & ~masque);
+}
+
+// A task writing many copies into a large folder looks each name up in the folder's index: a
+// copy spelt in another case that the index holds is replaced, a new copy is written as spelt and
+// joins the index, and the folder is not read again (a file added behind the index's back is left
+// alone).
+TEST_F(PicturesTest, WritingThroughAFolderIndexUsesTheNamesItHolds)
+{
+    ProgramFolder dossier;
+    const QString ancien = dossier.Write("image/rptshoe.jpg", "old");
+    win::FolderIndex index(dossier.FilePath("image").toStdString());
+    const QString inconnu = dossier.Write("image/rptglove.jpg", "unknown to the index");
+    cDIBSection dib;
+    ASSERT_TRUE(dib.CreateFromPicture(RougeSurBleu(20, 10)));
+
+    EXPECT_TRUE(mIntelJPEGLibrary::SaveDibToJpeg(dib, index, "RPTshoe.jpg", 90));
+    EXPECT_EQ(QImage(ancien).size(), QSize(20, 10));
+    EXPECT_EQ(index.Find("RPTSHOE.JPG"), ancien.toStdString());
+
+    EXPECT_TRUE(mIntelJPEGLibrary::SaveDibToJpeg(dib, index, "RPTglove.jpg", 90));
+    const QString neuf = dossier.FilePath("image/RPTglove.jpg");
+    EXPECT_EQ(QImage(neuf).size(), QSize(20, 10));
+    EXPECT_EQ(index.Find("rptGLOVE.jpg"), neuf.toStdString());
+    QFile laisse(inconnu);
+    ASSERT_TRUE(laisse.open(QIODevice::ReadOnly));
+    EXPECT_EQ(laisse.readAll(), "unknown to the index");
+    EXPECT_EQ(QDir(dossier.FilePath("image")).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 TEST_F(PicturesTest, AFailedWriteLeavesTheOldFileWholeAndRaises26001)
