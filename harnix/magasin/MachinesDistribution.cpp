@@ -101,40 +101,4 @@ RemplissageGlobal RemplissageLigneGlobale(const std::optional<double>& capacite,
     return {nbUnite, capacite ? vb::Variant(*capacite - nbUnite) : vb::Variant()};
 }
 
-std::optional<Modele> ModeleMachine(int type)
-{
-    static constexpr Modele modeles[] = {{4, 36}, {5, 90}, {5, 180}, {7, 126}, {7, 252}};
-    if (type < 1 || type > 5)
-        return std::nullopt;
-    return modeles[type - 1];
-}
-
-Place PlaceEmplacement(const Modele& modele, int emplacement)
-{
-    const int parPorte = modele.emplacements / modele.portes;
-    const int porte = (emplacement - 1) / parPorte + 1;
-    const int place = (emplacement - 1) % parPorte + 1;
-    // Behind a door of 9 or 18 slots one column of shelves; behind one of 36, two columns of 18.
-    if (parPorte == 36)
-        return {(place - 1) % 18 + 1, 2 * (porte - 1) + (place - 1) / 18 + 1};
-    return {place, porte};
-}
-
-void CreerEmplacements(ado::Connection& cn, int32_t noMachine, int type)
-{
-    const std::optional<Modele> modele = ModeleMachine(type);
-    if (!modele)
-        return;
-    ado::Recordset rs;
-    rs.SetClientCursor(ado::adLockOptimistic);
-    rs.Open("EmplacementsMachine1", cn);
-    for (int emplacement = 1; emplacement <= modele->emplacements; ++emplacement) {
-        const Place p = PlaceEmplacement(*modele, emplacement);
-        rs.AddNew({"NoEmpl", "Etage", "Colonne", "NoMachine"},
-                  {vb::Variant(emplacement), vb::Variant(p.etage), vb::Variant(p.colonne),
-                   vb::Variant(noMachine)});
-    }
-    rs.Close();
-}
-
 } // namespace MachinesDistribution

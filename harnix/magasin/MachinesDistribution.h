@@ -1,8 +1,7 @@
 #pragma once
 // The distribution machines' rules: how a machine is loaded, the column step and the capacity
 // of a line by model, the units present per line, what a line has to be refilled with (as the
-// shown machine displays it, and as the global refill sheet records it), and the slots of the
-// known models.
+// shown machine displays it, and as the global refill sheet records it).
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -58,23 +57,5 @@ struct RemplissageGlobal
 };
 RemplissageGlobal RemplissageLigneGlobale(const std::optional<double>& capacite,
                                           const std::optional<double>& unites);
-
-// Doors and slots of the models 1 to 5; none for another model.
-struct Modele
-{
-    int portes, emplacements;
-};
-std::optional<Modele> ModeleMachine(int type);
-
-// Shelf and column of slot `emplacement` (from 1) of a model.
-struct Place
-{
-    int etage, colonne;
-};
-Place PlaceEmplacement(const Modele& modele, int emplacement);
-
-// Appends the slots of machine `noMachine` of model `type` to EmplacementsMachine1, all empty;
-// nothing for a model it does not know.
-void CreerEmplacements(ado::Connection& cn, int32_t noMachine, int type);
 
 } // namespace MachinesDistribution

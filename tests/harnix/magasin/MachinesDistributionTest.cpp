@@ -91,11 +91,6 @@ protected:
     {
         return database::testing::OpenRecordset(zad.Connection(), M::RequeteComptes(colonne, no));
     }
-    std::string Stored(const std::string& sql)
-    {
-        ado::Recordset rs = database::testing::OpenRecordset(zad.Connection(), sql);
-        return database::testing::Text(rs.Fields(0L).Value());
-    }
 };
 
 // Machine 1: shelf 1 holds two units and an empty slot, shelf 2 one unit; column 3 one empty
@@ -114,56 +109,6 @@ TEST_F(MachinesZad, UnitsCountedPerShelfOrColumn)
 
     ado::Recordset vide = Comptes("Etage", "2");
     EXPECT_EQ(M::Unites(vide, "Etage", 1), std::nullopt);
-}
-
-TEST_F(MachinesZad, SlotsOfTheModels)
-{
-    zad.Connection().Execute("DELETE FROM EmplacementsMachine1");
-    M::CreerEmplacements(zad.Connection(), 7, 3);
-    M::CreerEmplacements(zad.Connection(), 8, 1);
-    M::CreerEmplacements(zad.Connection(), 9, 6);
-    M::CreerEmplacements(zad.Connection(), 9, 0);
-    EXPECT_EQ(Stored("SELECT COUNT(*) || '/' || MAX(Colonne) || '/' || MAX(Etage) || '/' || "
-                     "COUNT(Reference) || '/' || MAX(NoEmpl) FROM EmplacementsMachine1 WHERE "
-                     "NoMachine = 7"),
-              "180/10/18/0/180");
-    EXPECT_EQ(Stored("SELECT COUNT(*) || '/' || MAX(Colonne) || '/' || MAX(Etage) FROM "
-                     "EmplacementsMachine1 WHERE NoMachine = 8"),
-              "36/4/9");
-    EXPECT_EQ(Stored("SELECT COUNT(*) FROM EmplacementsMachine1 WHERE NoMachine = 9"), "0");
-    // Every slot of a model has a place of its own.
-    EXPECT_EQ(Stored("SELECT COUNT(*) FROM (SELECT DISTINCT Etage, Colonne FROM "
-                     "EmplacementsMachine1 WHERE NoMachine = 7)"),
-              "180");
-}
-
-TEST(MachinesDistribution, ModelsAndTheirSlots)
-{
-    struct Cas
-    {
-        int type, portes, emplacements;
-    };
-    for (const Cas& c :
-         {Cas{1, 4, 36}, Cas{2, 5, 90}, Cas{3, 5, 180}, Cas{4, 7, 126}, Cas{5, 7, 252}}) {
-        const std::optional<M::Modele> m = M::ModeleMachine(c.type);
-        ASSERT_TRUE(m) << c.type;
-        EXPECT_EQ(m->portes, c.portes);
-        EXPECT_EQ(m->emplacements, c.emplacements);
-    }
-    EXPECT_FALSE(M::ModeleMachine(0));
-    EXPECT_FALSE(M::ModeleMachine(6));
-    // 36 slots per door: two columns of 18 behind each door.
-    const M::Modele modele5 = *M::ModeleMachine(5);
-    const M::Place p19 = M::PlaceEmplacement(modele5, 19);
-    EXPECT_EQ(p19.etage, 1);
-    EXPECT_EQ(p19.colonne, 2);
-    const M::Place p37 = M::PlaceEmplacement(modele5, 37);
-    EXPECT_EQ(p37.etage, 1);
-    EXPECT_EQ(p37.colonne, 3);
-    // 18 slots per door: one column of 18 shelves.
-    const M::Place p18 = M::PlaceEmplacement(*M::ModeleMachine(2), 18);
-    EXPECT_EQ(p18.etage, 18);
-    EXPECT_EQ(p18.colonne, 1);
 }
 
 } // namespace
