@@ -17,10 +17,12 @@
 #include "platform/forms/WaitPointer.h"
 #include "platform/vb/DateTime.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Format.h"
 #include "platform/win/Twips.h"
 
 #include <QFocusEvent>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -29,9 +31,10 @@ constexpr int StyleMessage = forms::vbOKOnly + forms::vbExclamation;
 constexpr const char* PasDOperations = "Il n'y a pas eu d'opérations sur cette période";
 
 // Every movement line of the period, identical lines kept apart, from the first day's start to
-// the last day's end.
+// the last day's end. The month's name (NomMois) is written with each line as it is copied: read
+// here, it would be a value computed for every line and held with each.
 constexpr const char* SelectionCA =
-    "SELECT  Format([Ventes.LaDate],\"mmmm\") AS NomMois,  Ventes.TypeMouvement,  Ventes.LaDate,"
+    "SELECT  Ventes.TypeMouvement,  Ventes.LaDate,"
     "  Ventes.Utilisateur,  Ventes.Nom,   Ventes.Prenom,  DetailVente.Reference,"
     "  DetailVente.Designation,  DetailVente.Quantite,  DetailVente.NomFamille,"
     "   DetailVente.NomSite,  DetailVente.NomService,  DetailVente.Profile,"
@@ -343,10 +346,22 @@ void FenCompteRendu::CopierDansCA(const ado::Recordset& selection)
     if (lignes == 0)
         return;
     const ado::Fields champs = selection.Fields();
-    std::vector<std::string> noms;
+    std::vector<std::string> noms{"NomMois"};
     for (long i = 0; i < champs.Count(); ++i)
         noms.push_back(champs.Item(i).Name());
     std::vector<vb::Variant> valeurs(noms.size());
+    const size_t laDate =
+        static_cast<size_t>(std::find(noms.begin(), noms.end(), "LaDate") - noms.begin());
+    // Format(LaDate, "mmmm"), once for each month.
+    std::array<vb::Variant, 12> nomsDesMois;
+    auto nomDuMois = [&](const vb::Variant& date) {
+        if (date.IsNull())
+            return date;
+        vb::Variant& nom = nomsDesMois.at(static_cast<size_t>(vb::Month(date.DateValue()) - 1));
+        if (nom.IsEmpty())
+            nom = vb::Variant(vb::Format(date, "mmmm"));
+        return nom;
+    };
     // RecordsetEtat keeps every row it adds: it is opened again on no rows every so many rows,
     // so that it never holds what the selection holds.
     constexpr long LignesParLot = 4096;
@@ -357,8 +372,9 @@ void FenCompteRendu::CopierDansCA(const ado::Recordset& selection)
                 RecordsetEtat.Close();
             RecordsetEtat.Open(CommandeEtat);
         }
-        for (size_t i = 0; i < noms.size(); ++i)
-            valeurs[i] = selection.ValueAt(r, static_cast<long>(i));
+        for (size_t i = 1; i < noms.size(); ++i)
+            valeurs[i] = selection.ValueAt(r, static_cast<long>(i - 1));
+        valeurs[0] = nomDuMois(valeurs.at(laDate));
         RecordsetEtat.AddNew(noms, valeurs);
     }
     RecordsetEtat.Close();

@@ -414,9 +414,15 @@ void Connection::BeginTemporaryTrans()
     // Made now, outside the transaction: made inside, they would read the file's schema and keep
     // its read lock until the end.
     session_->KeepGuards();
-    session_->Run("BEGIN");
-    session_->transactionLevel = 1;
+    // SQLite changes the spilling of pages only outside a transaction.
     session_->StartTemporaryOnly();
+    try {
+        session_->Run("BEGIN");
+    } catch (...) {
+        session_->EndTemporaryOnly();
+        throw;
+    }
+    session_->transactionLevel = 1;
 }
 
 void Connection::CommitTrans()

@@ -108,7 +108,8 @@ struct Session
     // In a transaction of temporary tables only, the file's schema is not read (it would keep the
     // file's read lock until the end): its guards stay as they were.
     bool KeepGuards();
-    // Starts and ends what a transaction of temporary tables only changes on the connection.
+    // Starts and ends what a transaction of temporary tables only changes on the connection,
+    // before it begins and once it has ended.
     void StartTemporaryOnly();
     void EndTemporaryOnly();
     // Runs SQLite statements (already translated), each with the values of the named
