@@ -38,8 +38,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -289,9 +293,37 @@ void RegistreActivationPlancher(benchmark::State& state)
 }
 BENCHMARK(RegistreActivationPlancher)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// The resident memory of the process now, in megabytes.
+double ResidentMo()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, residentes = 0;
+    statm >> pages >> residentes;
+    return double(residentes) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The number in the first column of a bare statement's first row.
+double Valeur(const ado::Connection& connexion, const char* sql)
+{
+    sqlite3_stmt* requete = nullptr;
+    sqlite3_prepare_v2(connexion.Handle(), sql, -1, &requete, nullptr);
+    const double valeur =
+        sqlite3_step(requete) == SQLITE_ROW ? sqlite3_column_double(requete, 0) : 0;
+    sqlite3_finalize(requete);
+    return valeur;
+}
+
+// The resident memory's high-water mark of the process, in megabytes.
+double PicMo()
+{
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
 // The consumption reports' work table filled for a period typed in the reports window: the
-// period's movement lines copied into CA, the last period's rows gone. This one writes: run it
-// on a copy.
+// period's movement lines copied into CA, a temporary table of the window's connection, and
+// read back into RecordsetEtat for the viewer. The file is only read: its size is checked.
 void RemplirCA(benchmark::State& state, const char* debut, const char* fin)
 {
     if (!Preparer(state))
@@ -300,33 +332,92 @@ void RemplirCA(benchmark::State& state, const char* debut, const char* fin)
     f.TextDebut->setText(debut);
     f.TextFin->setText(fin);
     f.PeriodeChoisie = true;
+    const std::string fichier = Connexion().DataSource();
+    const auto taille = std::filesystem::file_size(fichier);
     // Each build deletes the rows of the one before: the period's own build first, untimed, so
     // that a repetition does not pay for whichever period ran before it.
+    if (f.RecordsetEtat.State() == ado::adStateOpen)
+        f.RecordsetEtat.Close();
+    const double avant = ResidentMo();
     f.CreerEtatCA();
-    for (auto _ : state)
-        if (f.CreerEtatCA() != FenCompteRendu::ResultatCA::Lignes)
-            state.SkipWithError("the period holds no movement");
-    state.counters["lignes"] = double(Nue("SELECT Reference FROM CA"));
+    const long lignes = f.RecordsetEtat.RecordCount();
+    // What the client cursor holds for a row, beside what the row's values take (texts in bytes,
+    // numbers in their width).
+    state.counters["octets_par_ligne"] = (ResidentMo() - avant) * 1024 * 1024 / double(lignes);
+    state.counters["octets_des_valeurs"] = double(Valeur(
+        *f.CommandeEtat.ActiveConnection(),
+        "SELECT AVG(2 + 4 + 4 + 8 + 8 + length(CAST(NomMois AS BLOB)) + "
+        "ifnull(length(CAST(Utilisateur AS BLOB)), 0) + ifnull(length(CAST(Nom AS BLOB)), 0) + "
+        "ifnull(length(CAST(Prenom AS BLOB)), 0) + ifnull(length(CAST(Designation AS BLOB)), 0) "
+        "+ ifnull(length(CAST(NomFamille AS BLOB)), 0) + ifnull(length(CAST(NomSite AS BLOB)), 0) "
+        "+ ifnull(length(CAST(NomService AS BLOB)), 0) + ifnull(length(CAST(Profile AS BLOB)), 0) "
+        "+ ifnull(length(CAST(CodeFournisseur AS BLOB)), 0) + "
+        "ifnull(length(CAST(Societe AS BLOB)), 0)) FROM CA"));
+    for (auto _ : state) {
+        if (f.CreerEtatCA() != FenCompteRendu::ResultatCA::Lignes ||
+            f.RecordsetEtat.RecordCount() != lignes)
+            state.SkipWithError("not the same rows in each repetition");
+    }
+    if (std::filesystem::file_size(fichier) != taille)
+        state.SkipWithError("the build wrote into zad.MDB");
+    state.counters["lignes"] = double(lignes);
+    state.counters["pic_Mo"] = PicMo();
 }
 
-// The same lines selected and written by one bare statement in one transaction.
+// The same lines selected by a bare statement and copied row by row into a temporary table
+// made by bare SQLite calls with CA's declared columns, in one transaction.
 void RemplirCAPlancher(benchmark::State& state, const char* debut, const char* fin)
 {
     if (!Preparer(state))
         return;
-    const std::string copie =
-        std::string("BEGIN; DELETE FROM CA; INSERT INTO CA (NomMois, TypeMouvement, LaDate, "
-                    "Utilisateur, Nom, Prenom, Reference, Designation, Quantite, NomFamille, "
-                    "NomSite, NomService, Profile, CodeFournisseur, Societe, PrixAchatUnit) "
-                    "SELECT strftime('%m', v.LaDate), v.TypeMouvement, v.LaDate, v.Utilisateur, "
+    sqlite3* db = Connexion().Handle();
+    sqlite3_exec(db,
+                 "CREATE TEMP TABLE IF NOT EXISTS CANue (NomMois TEXT(20), TypeMouvement SHORT, "
+                 "LaDate DATETIME, Utilisateur TEXT(20), Nom TEXT(50), Prenom TEXT(50), "
+                 "Reference LONG, Designation TEXT(100), Quantite LONG, NomFamille TEXT(50), "
+                 "NomSite TEXT(50), NomService TEXT(50), Profile TEXT(50), CodeFournisseur "
+                 "TEXT(20), Societe TEXT(100), PrixAchatUnit CURRENCY, Taille TEXT(20), "
+                 "RefFournisseur TEXT(50))",
+                 nullptr, nullptr, nullptr);
+    const std::string selection =
+        std::string("SELECT strftime('%m', v.LaDate), v.TypeMouvement, v.LaDate, v.Utilisateur, "
                     "v.Nom, v.Prenom, d.Reference, d.Designation, d.Quantite, d.NomFamille, "
                     "d.NomSite, d.NomService, d.Profile, d.CodeFournisseur, d.Societe, "
                     "d.PrixAchatUnit FROM Ventes v JOIN DetailVente d ON v.NumVente = d.NumVente "
                     "WHERE v.LaDate >= '") +
-        debut + "' AND v.LaDate < date('" + fin + "', '+1 day'); COMMIT;";
-    sqlite3_exec(Connexion().Handle(), copie.c_str(), nullptr, nullptr, nullptr);
-    for (auto _ : state)
-        sqlite3_exec(Connexion().Handle(), copie.c_str(), nullptr, nullptr, nullptr);
+        debut + "' AND v.LaDate < date('" + fin + "', '+1 day')";
+    const char* ajout = "INSERT INTO CANue (NomMois, TypeMouvement, LaDate, Utilisateur, Nom, "
+                        "Prenom, Reference, Designation, Quantite, NomFamille, NomSite, "
+                        "NomService, Profile, CodeFournisseur, Societe, PrixAchatUnit) VALUES "
+                        "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    long lignes = 0;
+    auto copier = [&] {
+        sqlite3_exec(db, "PRAGMA cache_spill=ON; BEGIN; DELETE FROM CANue", nullptr, nullptr,
+                     nullptr);
+        sqlite3_stmt* lire = nullptr;
+        sqlite3_stmt* ecrire = nullptr;
+        sqlite3_prepare_v2(db, selection.c_str(), -1, &lire, nullptr);
+        sqlite3_prepare_v2(db, ajout, -1, &ecrire, nullptr);
+        lignes = 0;
+        while (sqlite3_step(lire) == SQLITE_ROW) {
+            for (int c = 0; c < 16; ++c)
+                sqlite3_bind_value(ecrire, c + 1, sqlite3_column_value(lire, c));
+            sqlite3_step(ecrire);
+            sqlite3_reset(ecrire);
+            ++lignes;
+        }
+        sqlite3_finalize(lire);
+        sqlite3_finalize(ecrire);
+        sqlite3_exec(db, "COMMIT; PRAGMA cache_spill=OFF", nullptr, nullptr, nullptr);
+    };
+    copier();
+    const long attendues = lignes;
+    for (auto _ : state) {
+        copier();
+        if (lignes != attendues)
+            state.SkipWithError("not the same rows in each repetition");
+    }
+    state.counters["lignes"] = double(lignes);
 }
 
 void ConsommationMois(benchmark::State& state)
@@ -353,6 +444,24 @@ void ConsommationHistoirePlancher(benchmark::State& state)
     RemplirCAPlancher(state, "2005-01-01", "2026-12-10");
 }
 BENCHMARK(ConsommationHistoirePlancher)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The whole history's movement lines read bare: how long the build holds the file's read lock,
+// the longest wait it gives another workstation's commit.
+void ConsommationHistoireLecture(benchmark::State& state)
+{
+    if (!Preparer(state))
+        return;
+    for (auto _ : state)
+        state.counters["lignes"] = double(
+            Nue("SELECT Format(Ventes.LaDate, \"mmmm\"), Ventes.TypeMouvement, Ventes.LaDate, "
+                "Ventes.Utilisateur, Ventes.Nom, Ventes.Prenom, DetailVente.Reference, "
+                "DetailVente.Designation, DetailVente.Quantite, DetailVente.NomFamille, "
+                "DetailVente.NomSite, DetailVente.NomService, DetailVente.Profile, "
+                "DetailVente.CodeFournisseur, DetailVente.Societe, DetailVente.PrixAchatUnit FROM "
+                "Ventes INNER JOIN DetailVente ON Ventes.NumVente = DetailVente.NumVente WHERE "
+                "Ventes.LaDate >= #1/1/2005# AND Ventes.LaDate < #12/11/2026#"));
+}
+BENCHMARK(ConsommationHistoireLecture)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The stock alerts computed on the last 31 days of the file, as the article window's button
 // does once it has made the period's view; this one writes the thresholds.

@@ -4,6 +4,7 @@
 // tables with their unique indexes and relations, then its stored queries.
 // A new table goes into the part of the subject that owns it.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,10 @@ Part Catalogue();
 Part Staff();
 Part Distribution();
 Part Reports();
+
+// The statement that makes the reports' work table CA, with its declared columns, as a temporary
+// table of a connection unless it has one (in the Access dialect, as the parts' statements).
+std::string CreateTemporaryCA();
 
 // MAINTEN.MDB and CP.MDB.
 Part Mainten();

@@ -5,18 +5,32 @@
 
 namespace database::schema {
 
-Part Reports()
-{
-    return {
-        .tables =
-            {
-                R"(CREATE TABLE CA (
+namespace {
+
+// The file's CA, still written by the employee register's consumption report; the reports
+// window makes its own as a temporary table of its connection.
+constexpr std::string_view ColonnesCA = R"(CA (
                     NomMois TEXT(20), TypeMouvement SHORT, LaDate DATETIME,
                     Utilisateur TEXT(20), Nom TEXT(50), Prenom TEXT(50), Reference LONG,
                     Designation TEXT(100), Quantite LONG, NomFamille TEXT(50),
                     NomSite TEXT(50), NomService TEXT(50), Profile TEXT(50),
                     CodeFournisseur TEXT(20), Societe TEXT(100), PrixAchatUnit CURRENCY,
-                    Taille TEXT(20), RefFournisseur TEXT(50)))",
+                    Taille TEXT(20), RefFournisseur TEXT(50)))";
+
+} // namespace
+
+std::string CreateTemporaryCA()
+{
+    return "CREATE TEMP TABLE IF NOT EXISTS " + std::string(ColonnesCA);
+}
+
+Part Reports()
+{
+    static const std::string creerCA = "CREATE TABLE " + std::string(ColonnesCA);
+    return {
+        .tables =
+            {
+                creerCA,
                 R"(CREATE TABLE InfoEtat (Titre TEXT(255), Periode TEXT(255)))",
                 // Results of the hourly follow-up and of the consumption per article, refilled
                 // by their append queries for a period.

@@ -5,19 +5,24 @@
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
+#include "harnix/database/Schema.h"
 #include "harnix/magasin/Periode.h"
 #include "harnix/reports/FenVeltrixRep.h"
 #include "platform/ado/Catalogue.h"
+#include "platform/ado/Transaction.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/Registry.h"
+#include "platform/forms/WaitPointer.h"
 #include "platform/vb/DateTime.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Format.h"
 #include "platform/win/Twips.h"
 
 #include <QFocusEvent>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -26,9 +31,10 @@ constexpr int StyleMessage = forms::vbOKOnly + forms::vbExclamation;
 constexpr const char* PasDOperations = "Il n'y a pas eu d'opérations sur cette période";
 
 // Every movement line of the period, identical lines kept apart, from the first day's start to
-// the last day's end.
+// the last day's end. The month's name (NomMois) is written with each line as it is copied: read
+// here, it would be a value computed for every line and held with each.
 constexpr const char* SelectionCA =
-    "SELECT  Format([Ventes.LaDate],\"mmmm\") AS NomMois,  Ventes.TypeMouvement,  Ventes.LaDate,"
+    "SELECT  Ventes.TypeMouvement,  Ventes.LaDate,"
     "  Ventes.Utilisateur,  Ventes.Nom,   Ventes.Prenom,  DetailVente.Reference,"
     "  DetailVente.Designation,  DetailVente.Quantite,  DetailVente.NomFamille,"
     "   DetailVente.NomSite,  DetailVente.NomService,  DetailVente.Profile,"
@@ -293,57 +299,85 @@ FenCompteRendu::ResultatCA FenCompteRendu::CreerEtatCA()
     if (RecordsetEtat.State() == ado::adStateOpen)
         RecordsetEtat.Close();
     forms::SetMousePointer(forms::MousePointer::Hourglass);
-    ado::Command cmdLocal;
-    ado::Recordset rsLocal;
-    bool transaction = false;
+    forms::ShowMousePointerNow();
     try {
-        cmdLocal.SetActiveConnection(cn);
-        cmdLocal.SetCommandText(SelectionCA);
-        cmdLocal.Parameters() = {{"[DateDébut]", "DateTime", vb::Variant(debut)},
-                                 {"[DateFin]", "DateTime", vb::Variant(fin)}};
-        rsLocal.SetClientCursor(ado::adLockPessimistic);
-        rsLocal.Open(cmdLocal);
-        // The old rows go only when the new ones are all written.
-        cn.BeginTrans();
-        transaction = true;
-        CommandeEtat.SetActiveConnection(cn);
-        CommandeEtat.SetCommandText("DELETE  FROM CA");
-        RecordsetEtat.SetClientCursor(ado::adLockPessimistic);
-        CommandeEtat.Execute();
-        const long lignes = rsLocal.RecordCount();
+        long lignes = 0;
+        {
+            ado::Command cmdLocal;
+            cmdLocal.SetActiveConnection(cn);
+            cmdLocal.SetCommandText(SelectionCA);
+            cmdLocal.Parameters() = {{"[DateDébut]", "DateTime", vb::Variant(debut)},
+                                     {"[DateFin]", "DateTime", vb::Variant(fin)}};
+            // Read before the transaction: the file's read lock goes with the end of the read.
+            ado::Recordset rsLocal;
+            rsLocal.SetClientCursor(ado::adLockPessimistic);
+            rsLocal.Open(cmdLocal);
+            lignes = rsLocal.RecordCount();
+            cn.Execute(database::schema::CreateTemporaryCA());
+            // The old rows go only when the new ones are all written; the file is not locked.
+            ado::RunInTransaction(
+                cn, [&] { CopierDansCA(rsLocal); }, ado::TransactionScope::TemporaryTables);
+            rsLocal.Close();
+            cmdLocal.ReleaseConnection();
+        }
+        // The rows are read from CA once the selection no longer holds them.
         if (lignes > 0) {
             CommandeEtat.SetCommandText("CA");
             RecordsetEtat.Open(CommandeEtat);
-            const ado::Fields champs = rsLocal.Fields();
-            std::vector<std::string> noms;
-            for (long i = 0; i < champs.Count(); ++i)
-                noms.push_back(champs.Item(i).Name());
-            std::vector<vb::Variant> valeurs(noms.size());
-            for (long r = 1; r <= lignes; ++r) {
-                for (size_t i = 0; i < noms.size(); ++i)
-                    valeurs[i] = rsLocal.ValueAt(r, static_cast<long>(i));
-                RecordsetEtat.AddNew(noms, valeurs);
-            }
         }
-        cn.CommitTrans();
-        transaction = false;
-        rsLocal.Close();
-        cmdLocal.ReleaseConnection();
         forms::SetMousePointer(forms::MousePointer::Default);
         return lignes > 0 ? ResultatCA::Lignes : ResultatCA::Aucune;
     } catch (const vb::Error& e) {
         if (RecordsetEtat.State() == ado::adStateOpen)
             RecordsetEtat.Close();
-        if (transaction) {
-            try {
-                cn.RollbackTrans();
-            } catch (const vb::Error&) {
-            }
-        }
         forms::SetMousePointer(forms::MousePointer::Default);
         FnTundrel::AfficherErreur("CreerEtatCA", e);
         return ResultatCA::Echec;
     }
+}
+
+void FenCompteRendu::CopierDansCA(const ado::Recordset& selection)
+{
+    CommandeEtat.SetActiveConnection(cn);
+    CommandeEtat.SetCommandText("DELETE  FROM CA");
+    RecordsetEtat.SetClientCursor(ado::adLockPessimistic);
+    CommandeEtat.Execute();
+    const long lignes = selection.RecordCount();
+    if (lignes == 0)
+        return;
+    const ado::Fields champs = selection.Fields();
+    std::vector<std::string> noms{"NomMois"};
+    for (long i = 0; i < champs.Count(); ++i)
+        noms.push_back(champs.Item(i).Name());
+    std::vector<vb::Variant> valeurs(noms.size());
+    const size_t laDate =
+        static_cast<size_t>(std::find(noms.begin(), noms.end(), "LaDate") - noms.begin());
+    // Format(LaDate, "mmmm"), once for each month.
+    std::array<vb::Variant, 12> nomsDesMois;
+    auto nomDuMois = [&](const vb::Variant& date) {
+        if (date.IsNull())
+            return date;
+        vb::Variant& nom = nomsDesMois.at(static_cast<size_t>(vb::Month(date.DateValue()) - 1));
+        if (nom.IsEmpty())
+            nom = vb::Variant(vb::Format(date, "mmmm"));
+        return nom;
+    };
+    // RecordsetEtat keeps every row it adds: it is opened again on no rows every so many rows,
+    // so that it never holds what the selection holds.
+    constexpr long LignesParLot = 4096;
+    CommandeEtat.SetCommandText("CA WHERE 1 = 0");
+    for (long r = 1; r <= lignes; ++r) {
+        if ((r - 1) % LignesParLot == 0) {
+            if (RecordsetEtat.State() == ado::adStateOpen)
+                RecordsetEtat.Close();
+            RecordsetEtat.Open(CommandeEtat);
+        }
+        for (size_t i = 1; i < noms.size(); ++i)
+            valeurs[i] = selection.ValueAt(r, static_cast<long>(i - 1));
+        valeurs[0] = nomDuMois(valeurs.at(laDate));
+        RecordsetEtat.AddNew(noms, valeurs);
+    }
+    RecordsetEtat.Close();
 }
 
 std::string FenCompteRendu::CreerFormuleSelection(const std::string& champ, vb::Date debut,

@@ -44,7 +44,9 @@ public:
                      const std::string& Table) override;
     void DefinirPeriode(const std::string& debut, const std::string& fin) override;
 
-    // Refills CA with every movement line of the period; RecordsetEtat stays open on it.
+    // Refills CA, a temporary table of the window's connection (each workstation has its own),
+    // with every movement line of the period; RecordsetEtat stays open on it. The file is only
+    // read.
     ResultatCA CreerEtatCA();
     std::string CreerFormuleSelection(const std::string& champ, vb::Date debut, vb::Date fin);
     bool CreerEtatSuiviParHeure();
@@ -117,6 +119,8 @@ private:
     bool LirePeriode(vb::Date& debut, vb::Date& fin);
     void EcrirePeriode(vb::Date debut, vb::Date fin);
     bool ExecuterAjout(const char* ajout, const char* etat);
+    // Empties CA and adds the selection's rows to it one by one, through RecordsetEtat.
+    void CopierDansCA(const ado::Recordset& selection);
 
     ado::Connection cn;
 };

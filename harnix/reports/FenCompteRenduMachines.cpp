@@ -7,11 +7,11 @@
 #include "harnix/pictures/mIntelJPEGLibrary.h"
 #include "harnix/reports/FenCompteRendu.h"
 #include "harnix/reports/RotationImage.h"
+#include "platform/ado/Transaction.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Format.h"
-#include "platform/vb/ResumeNext.h"
 #include "platform/win/FileSearch.h"
 
 #include <QImage>
@@ -70,7 +70,6 @@ bool FenCompteRendu::CreerEtatRemplissageMach(int16_t machine, int16_t second,
                                               const std::string& requete)
 {
     bool resultat = false;
-    bool enTransaction = false;
     ado::Recordset liste;
     try {
         if (RecordsetEtat.State() == ado::adStateOpen)
@@ -79,49 +78,43 @@ bool FenCompteRendu::CreerEtatRemplissageMach(int16_t machine, int16_t second,
         CommandeEtat.SetActiveConnection(cn);
         RecordsetEtat.SetClientCursor(ado::adLockPessimistic);
         // The old rows go only with the new ones all written: a failed build keeps the last sheet.
-        cn.BeginTrans();
-        enTransaction = true;
-        CommandeEtat.SetCommandText("DELETE  FROM ARemplissageMachine");
-        CommandeEtat.Execute();
-        liste.SetClientCursor(ado::adLockPessimistic);
-        liste.Open("EXEC " + requete + " " + std::to_string(machine), cn);
-        if (liste.RecordCount() > 0) {
-            CommandeEtat.SetCommandText("ARemplissageMachine order by Etage");
-            RecordsetEtat.Open(CommandeEtat);
-            // The picture folder is read once for the whole sheet.
-            win::FolderIndex images(Global::CheminImages + "/");
-            const ado::Fields champs = liste.Fields();
-            liste.MoveFirst();
-            while (!liste.Eof()) {
-                RecordsetEtat.AddNew();
-                const vb::Variant image = liste["Image"].Value();
-                if (!image.IsNull()) {
-                    const std::string nom = vb::CStr(image) + ".jpg";
-                    CreerImageRPT(images, nom);
-                    if (auto copie = images.Find("RPT" + nom))
-                        RecordsetEtat["Picture"] = vb::Variant(LireOctets(*copie));
+        ado::RunInTransaction(cn, [&] {
+            CommandeEtat.SetCommandText("DELETE  FROM ARemplissageMachine");
+            CommandeEtat.Execute();
+            liste.SetClientCursor(ado::adLockPessimistic);
+            liste.Open("EXEC " + requete + " " + std::to_string(machine), cn);
+            if (liste.RecordCount() > 0) {
+                CommandeEtat.SetCommandText("ARemplissageMachine order by Etage");
+                RecordsetEtat.Open(CommandeEtat);
+                // The picture folder is read once for the whole sheet.
+                win::FolderIndex images(Global::CheminImages + "/");
+                const ado::Fields champs = liste.Fields();
+                liste.MoveFirst();
+                while (!liste.Eof()) {
+                    RecordsetEtat.AddNew();
+                    const vb::Variant image = liste["Image"].Value();
+                    if (!image.IsNull()) {
+                        const std::string nom = vb::CStr(image) + ".jpg";
+                        CreerImageRPT(images, nom);
+                        if (auto copie = images.Find("RPT" + nom))
+                            RecordsetEtat["Picture"] = vb::Variant(LireOctets(*copie));
+                    }
+                    for (long i = 0; i < champs.Count(); ++i)
+                        RecordsetEtat[champs[i].Name()] = champs[i].Value();
+                    // "05": the code keeps at least two digits.
+                    const vb::Variant code = liste["CodeArticle"].Value();
+                    RecordsetEtat["CodeArticle"] =
+                        code.IsNull() ? code : vb::Variant(vb::Format(code, "00"));
+                    if (requete == "RemplissageMachine")
+                        RecordsetEtat["Etage"] = liste["Etage"].Value();
+                    RecordsetEtat.Update();
+                    liste.MoveNext();
                 }
-                for (long i = 0; i < champs.Count(); ++i)
-                    RecordsetEtat[champs[i].Name()] = champs[i].Value();
-                // "05": the code keeps at least two digits.
-                const vb::Variant code = liste["CodeArticle"].Value();
-                RecordsetEtat["CodeArticle"] =
-                    code.IsNull() ? code : vb::Variant(vb::Format(code, "00"));
-                if (requete == "RemplissageMachine")
-                    RecordsetEtat["Etage"] = liste["Etage"].Value();
-                RecordsetEtat.Update();
-                liste.MoveNext();
             }
-        }
-        cn.CommitTrans();
-        enTransaction = false;
+        });
         resultat = second == 0 && liste.RecordCount() > 0;
         liste.Close();
     } catch (const vb::Error& erreur) {
-        if (enTransaction) {
-            vb::ResumeNext annulation;
-            annulation([&] { cn.RollbackTrans(); });
-        }
         forms::SetMousePointer(forms::MousePointer::Default);
         FnTundrel::AfficherErreur("CreerEtatRemplissageMach", erreur);
         return false;

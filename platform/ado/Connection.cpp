@@ -8,11 +8,13 @@
 #include "platform/win/End.h"
 #include "platform/win/FileSearch.h"
 
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include <cstdio>
 #include <fstream>
@@ -25,8 +27,49 @@ namespace {
 
 using detail::Raise;
 
-// How long a statement waits for another connection's lock before it fails.
-constexpr int BusyTimeoutMs = 3000;
+std::atomic<std::chrono::milliseconds::rep> busyTimeout{DefaultBusyTimeout.count()};
+
+std::mutex& HookMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::function<void()>& Hook()
+{
+    static auto* hook = new std::function<void()>;
+    return *hook;
+}
+
+// SQLite's busy handler: the first call of a wait tells the hook, then each call sleeps a little
+// longer (up to a tenth of a second, so that the lock is taken soon after it is free) until the
+// timeout has passed since the wait began.
+int WaitForLock(void* data, int count)
+{
+    using Clock = std::chrono::steady_clock;
+    auto& began = *static_cast<Clock::time_point*>(data);
+    const Clock::time_point now = Clock::now();
+    if (count == 0) {
+        began = now;
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(HookMutex());
+            hook = Hook();
+        }
+        if (hook) {
+            hook();
+        }
+    }
+    const auto left = std::chrono::milliseconds(busyTimeout.load()) -
+                      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began);
+    if (left <= std::chrono::milliseconds::zero()) {
+        return 0;
+    }
+    constexpr int Steps[] = {1, 2, 5, 10, 20, 50, 100};
+    const int step = Steps[std::min<size_t>(static_cast<size_t>(count), std::size(Steps) - 1)];
+    std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(step)));
+    return 1;
+}
 
 std::string Trim(std::string_view s)
 {
@@ -270,7 +313,7 @@ void Connection::Open(std::string_view connectionString, std::string_view, std::
     // Reading the schema fails on a file that is not a database or is locked; taking in a
     // write-ahead journal and changing the journal's mode fail when the folder or the disk
     // cannot take the writes.
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    sqlite3_busy_handler(db, WaitForLock, &session_->waitBegan);
     int rc = FirstRead(db);
     if (rc == SQLITE_OK && !sqlite3_db_readonly(db, "main")) {
         rc = UseRollbackJournal(db);
@@ -305,6 +348,22 @@ void Connection::Open(std::string_view connectionString, std::string_view, std::
     detail::AddOpenSession(session_.get());
     static std::once_flag atEnd;
     std::call_once(atEnd, [] { win::AddEndStep(CloseAllConnections); });
+}
+
+void SetBusyTimeout(std::chrono::milliseconds timeout)
+{
+    busyTimeout = timeout.count();
+}
+
+std::chrono::milliseconds BusyTimeout()
+{
+    return std::chrono::milliseconds(busyTimeout.load());
+}
+
+void SetBusyWaitHook(std::function<void()> hook)
+{
+    std::lock_guard lock(HookMutex());
+    Hook() = std::move(hook);
 }
 
 void CloseAllConnections()
@@ -346,6 +405,26 @@ void Connection::BeginTrans()
     session_->transactionLevel = level;
 }
 
+void Connection::BeginTemporaryTrans()
+{
+    if (session_->transactionLevel > 0) {
+        BeginTrans();
+        return;
+    }
+    // Made now, outside the transaction: made inside, they would read the file's schema and keep
+    // its read lock until the end.
+    session_->KeepGuards();
+    // SQLite changes the spilling of pages only outside a transaction.
+    session_->StartTemporaryOnly();
+    try {
+        session_->Run("BEGIN");
+    } catch (...) {
+        session_->EndTemporaryOnly();
+        throw;
+    }
+    session_->transactionLevel = 1;
+}
+
 void Connection::CommitTrans()
 {
     const int level = session_->transactionLevel;
@@ -354,6 +433,9 @@ void Connection::CommitTrans()
     }
     session_->Run(level == 1 ? std::string("COMMIT") : "RELEASE level" + std::to_string(level));
     session_->transactionLevel = level - 1;
+    if (level == 1) {
+        session_->EndTemporaryOnly();
+    }
 }
 
 void Connection::RollbackTrans()
@@ -366,6 +448,9 @@ void Connection::RollbackTrans()
     session_->Run(level == 1 ? std::string("ROLLBACK")
                              : "ROLLBACK TO " + name + "; RELEASE " + name);
     session_->transactionLevel = level - 1;
+    if (level == 1) {
+        session_->EndTemporaryOnly();
+    }
 }
 
 sqlite3* Connection::Handle() const

@@ -14,6 +14,8 @@
 // Connection, Command and Recordset are handles: a copy refers to the same
 // object, as a second reference does in the original program.
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +33,11 @@ struct Session;
 
 // What Open raises when the file is there but its folder cannot be written or the disk is full.
 inline constexpr int ErrCannotWriteBeside = 3051;
+
+// What a statement whose wait for another connection's lock ran out raises (as 0x80004005).
+inline constexpr const char* OtherWorkstationWriting =
+    "Un autre poste est en train d'écrire dans la base de données : rien n'a été enregistré. "
+    "Recommencez dans un moment.";
 
 class Connection
 {
@@ -52,7 +59,13 @@ public:
     // number of rows it changed.
     long Execute(std::string_view commandText);
 
+    // Begins a transaction that takes the file's write lock at once (nested: a savepoint).
     void BeginTrans();
+    // Begins a transaction that writes only the connection's temporary tables: it takes no lock
+    // on the file (not even a read lock while its statements do not read the file), so that the
+    // other workstations write on; the changed pages go to the temporary file instead of staying
+    // in memory. The text size guards are made current before it begins. Nested: a savepoint.
+    void BeginTemporaryTrans();
     void CommitTrans();
     void RollbackTrans();
 
@@ -67,6 +80,19 @@ public:
 private:
     std::shared_ptr<detail::Session> session_;
 };
+
+// How long a statement waits for another connection's lock before it fails, saying that another
+// workstation is writing and that nothing was recorded (OtherWorkstationWriting); the longest write
+// or read of the program at a large company's size fits in it. Settable for the process (tests
+// shorten it); connections opened later take it.
+inline constexpr std::chrono::milliseconds DefaultBusyTimeout{60000};
+void SetBusyTimeout(std::chrono::milliseconds timeout);
+std::chrono::milliseconds BusyTimeout();
+
+// Runs on the waiting thread when a statement starts waiting for another connection's lock (once
+// per wait), so that the program can show that it waits; the wait itself blocks the thread.
+// Installed by the windows' library; none by default.
+void SetBusyWaitHook(std::function<void()> hook);
 
 // Closes every open connection of the process, each file's journal written back into it, so
 // that the database files hold every change on their own. The program's end runs it.

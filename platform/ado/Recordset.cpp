@@ -608,13 +608,21 @@ void LearnTable(RecordsetState& s, int tableIndex)
     w.rowidField = -1;
     w.defaults.clear();
     std::string definition;
+    // The table as statements find it, a temporary one first; the file's schema is not read for
+    // a temporary table (a transaction of temporary tables takes no lock on the file).
+    const std::string where = s.connection->Session()->Table(table.name).schema;
+    const bool temporary = where == "temp";
     {
         // The guards of text sizes only refuse a write: they are not counted.
-        Statement schema(db, "SELECT (SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' "
-                             "AND tbl_name = ?1 COLLATE NOCASE) + (SELECT count(*) FROM "
-                             "sqlite_temp_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE "
-                             "NOCASE AND name NOT GLOB ?2), (SELECT sql FROM sqlite_schema WHERE "
-                             "type = 'table' AND name = ?1 COLLATE NOCASE)");
+        Statement schema(
+            db, std::string("SELECT ") +
+                    (temporary ? ""
+                               : "(SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' "
+                                 "AND tbl_name = ?1 COLLATE NOCASE) + ") +
+                    "(SELECT count(*) FROM sqlite_temp_schema WHERE type = 'trigger' AND tbl_name "
+                    "= ?1 COLLATE NOCASE AND name NOT GLOB ?2), (SELECT sql FROM " +
+                    (temporary ? "sqlite_temp_schema" : "sqlite_schema") +
+                    " WHERE type = 'table' AND name = ?1 COLLATE NOCASE)");
         BindText(schema.get(), 1, table.name);
         BindText(schema.get(), 2, std::string(GuardPrefix) + "*");
         schema.Step();
@@ -623,23 +631,25 @@ void LearnTable(RecordsetState& s, int tableIndex)
             definition = UpperAscii(reinterpret_cast<const char*>(sql));
         }
     }
-    Statement columns(db, "SELECT name, type, dflt_value IS NOT NULL, pk, hidden FROM "
-                          "pragma_table_xinfo(?1)");
-    BindText(columns.get(), 1, table.name);
+    // The pragma itself, not its table-valued function: that one is a table of the file's schema
+    // and would take the file's read lock. Its columns: cid, name, type, notnull, dflt_value, pk,
+    // hidden.
+    Statement columns(db, "PRAGMA " + std::string(temporary ? "temp" : "main") + ".table_xinfo(" +
+                              QuoteString(table.name) + ")");
     int keyColumns = 0;
     int integerKey = -1;
     while (columns.Step() == SQLITE_ROW) {
         sqlite3_stmt* st = columns.get();
-        const std::string_view name(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        const std::string_view name(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
         std::vector<int> fields; // the recordset's fields that read this column
         for (int f : table.fields) {
             if (CompareText(s.columns[static_cast<size_t>(f)].column, name) == 0) {
                 fields.push_back(f);
             }
         }
-        if (sqlite3_column_int(st, 3) > 0) {
+        if (sqlite3_column_int(st, 5) > 0) {
             ++keyColumns;
-            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
             if (type && UpperAscii(type) == "INTEGER" && fields.size() == 1) {
                 integerKey = fields.front();
             }
@@ -647,10 +657,10 @@ void LearnTable(RecordsetState& s, int tableIndex)
         if (fields.empty()) {
             continue;
         }
-        if (sqlite3_column_int(st, 4) >= 2 || fields.size() > 1) {
+        if (sqlite3_column_int(st, 6) >= 2 || fields.size() > 1) {
             w.computed = true; // a generated column, or a column read twice
         }
-        if (sqlite3_column_int(st, 2) != 0) {
+        if (sqlite3_column_type(st, 4) != SQLITE_NULL) {
             w.defaults.push_back(fields.front());
         }
     }

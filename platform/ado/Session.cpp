@@ -2,6 +2,7 @@
 
 #include "platform/ado/Catalogue.h"
 #include "platform/ado/Command.h"
+#include "platform/ado/Connection.h"
 #include "platform/ado/Descriptions.h"
 #include "platform/ado/TextSizes.h"
 #include "platform/ado/Translate.h"
@@ -45,6 +46,9 @@ void RaiseSqlite(sqlite3* db, int rc)
         Raise(vb::ErrDatabaseRefused, message);
     case SQLITE_MISMATCH:
         Raise(ErrTypeMismatchCriteria, message);
+    case SQLITE_BUSY:
+        // The wait for another connection's lock ran out: the statement did not run.
+        Raise(vb::ErrUnspecified, OtherWorkstationWriting);
     default:
         Raise(vb::ErrUnspecified, message);
     }
@@ -176,6 +180,7 @@ void Session::Close()
     }
     tables.clear();
     transactionLevel = 0;
+    temporaryOnly = false;
     if (db == nullptr) {
         return;
     }
@@ -221,26 +226,32 @@ const TableInfo& Session::Table(const std::string& name)
         return found->second;
     }
     TableInfo info;
-    {
-        Statement s(Handle(),
-                    "SELECT name, type FROM sqlite_schema WHERE type IN ('table','view') AND "
-                    "name = ?1 COLLATE NOCASE");
+    // One schema at a time: a temporary table found first leaves the file unread.
+    for (const char* schema : {"temp", "main"}) {
+        Statement s(Handle(), std::string("SELECT name, type FROM ") + schema +
+                                  ".sqlite_schema WHERE type IN ('table','view') AND name = ?1 "
+                                  "COLLATE NOCASE");
         BindText(s.get(), 1, name);
         if (s.Step() == SQLITE_ROW) {
             info.exists = true;
+            info.schema = schema;
             info.name = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
             info.isView =
                 std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1))) ==
                 "view";
+            break;
         }
     }
     if (info.exists) {
-        Statement s(Handle(), "SELECT name, pk FROM pragma_table_info(?1) ORDER BY cid");
-        sqlite3_bind_text(s.get(), 1, info.name.c_str(), -1, SQLITE_TRANSIENT);
+        // The pragma itself, not its table-valued function: that one is a table of the file's
+        // schema and would take the file's read lock.
+        Statement s(Handle(),
+                    "PRAGMA " + info.schema + ".table_info(" + QuoteString(info.name) + ")");
         std::vector<std::pair<int, std::string>> keys;
         while (s.Step() == SQLITE_ROW) {
-            std::string column = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-            if (const int pk = sqlite3_column_int(s.get(), 1); pk > 0) {
+            // cid, name, type, notnull, dflt_value, pk
+            std::string column = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
+            if (const int pk = sqlite3_column_int(s.get(), 5); pk > 0) {
                 keys.emplace_back(pk, column);
             }
             info.columns.push_back(std::move(column));
@@ -272,6 +283,10 @@ int SchemaVersion(sqlite3* db, std::unique_ptr<Statement>& statement, const char
 bool Session::KeepGuards()
 {
     sqlite3* handle = Handle();
+    if (temporaryOnly && guardedSchemas &&
+        guardedSchemas->second == SchemaVersion(handle, tempVersion, "temp")) {
+        return false;
+    }
     // Guards made inside a transaction that is rolled back are gone with it: the temporary
     // schema's version then goes back as well.
     const std::pair<int, int> versions{SchemaVersion(handle, mainVersion, "main"),
@@ -282,6 +297,40 @@ bool Session::KeepGuards()
     GuardTextSizes(handle);
     guardedSchemas.emplace(versions.first, SchemaVersion(handle, tempVersion, "temp"));
     return true;
+}
+
+namespace {
+
+bool Spills(sqlite3* db)
+{
+    Statement s(db, "PRAGMA cache_spill");
+    return s.Step() == SQLITE_ROW && sqlite3_column_int(s.get(), 0) != 0;
+}
+
+void SetSpill(sqlite3* db, bool on)
+{
+    Statement(db, on ? "PRAGMA cache_spill=ON" : "PRAGMA cache_spill=OFF").Step();
+}
+
+} // namespace
+
+void Session::StartTemporaryOnly()
+{
+    // The file keeps its changed pages in memory so as not to need its exclusive lock in the
+    // middle of a transaction (Connection.cpp); nothing here writes it, and a large temporary
+    // table's pages go to its temporary file.
+    spilledBefore = Spills(Handle());
+    SetSpill(Handle(), true);
+    temporaryOnly = true;
+}
+
+void Session::EndTemporaryOnly()
+{
+    if (!temporaryOnly) {
+        return;
+    }
+    temporaryOnly = false;
+    SetSpill(Handle(), spilledBefore);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,7 +66,8 @@ struct TableInfo
 {
     bool exists = false;
     bool isView = false;
-    std::string name; // as the schema spells it
+    std::string name;   // as the schema spells it
+    std::string schema; // "temp" for a temporary table or view of the connection, else "main"
     std::vector<std::string> columns;
     std::vector<std::string> keyColumns; // primary key, in key order
 };
@@ -76,6 +78,12 @@ struct Session
     std::string connectionString;
     std::string path;
     int transactionLevel = 0;
+    // The transaction writes only temporary tables (Connection::BeginTemporaryTrans), with the
+    // spilling of changed pages as it was before it.
+    bool temporaryOnly = false;
+    bool spilledBefore = false;
+    // When the current wait for another connection's lock began.
+    std::chrono::steady_clock::time_point waitBegan;
     std::map<std::string, TableInfo> tables; // by upper-case name
     // The schema versions of the file and of the temporary schema that the text size guards
     // (TextSizes.h) were made for; none before they are.
@@ -93,10 +101,17 @@ struct Session
     void Close();
     // The open handle; raises 3704 when the connection is closed.
     sqlite3* Handle() const;
+    // A table or view by name, as statements find it: the connection's temporary ones first.
     const TableInfo& Table(const std::string& name);
     // Makes the text size guards when there are none yet or the schema has changed since they
     // were made (by this connection or another, or by a rollback); true when it made them.
+    // In a transaction of temporary tables only, the file's schema is not read (it would keep the
+    // file's read lock until the end): its guards stay as they were.
     bool KeepGuards();
+    // Starts and ends what a transaction of temporary tables only changes on the connection,
+    // before it begins and once it has ended.
+    void StartTemporaryOnly();
+    void EndTemporaryOnly();
     // Runs SQLite statements (already translated), each with the values of the named
     // parameters ":p1", ":p2" ... it holds; returns the rows changed.
     long Run(const std::string& sql, const std::vector<vb::Variant>& bindings = {});

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ado::detail {
@@ -16,27 +17,35 @@ struct SizedColumn
     long size;
 };
 
-// The sized text columns of each table of the file (not of views, virtual or attached tables).
-std::map<std::string, std::vector<SizedColumn>> SizedColumns(sqlite3* db)
+// A table of the file ("main") or of the connection's temporary tables ("temp").
+using SchemaTable = std::pair<std::string, std::string>;
+
+// The sized text columns of each table (not of views, virtual or attached tables).
+std::map<SchemaTable, std::vector<SizedColumn>> SizedColumns(sqlite3* db)
 {
-    std::map<std::string, std::vector<SizedColumn>> tables;
-    // A virtual table has no pages of its own.
-    Statement s(db, "SELECT t.name, c.name, c.type FROM main.sqlite_schema AS t, "
-                    "pragma_table_info(t.name, 'main') AS c WHERE t.type = 'table' AND "
-                    "t.rootpage > 0 AND t.name NOT GLOB 'sqlite_*' AND instr(c.type, '(') > 0");
-    while (s.Step() == SQLITE_ROW) {
-        const std::string_view type(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 2)));
-        const ColumnKind kind = KindOfDeclaredType(type);
-        if (kind == ColumnKind::Text) {
-            tables[reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0))].push_back(
-                {reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)),
-                 DefinedSizeOf(kind, type)});
+    std::map<SchemaTable, std::vector<SizedColumn>> tables;
+    for (const char* schema : {"main", "temp"}) {
+        // A virtual table has no pages of its own.
+        Statement s(db, std::string("SELECT t.name, c.name, c.type FROM ") + schema +
+                            ".sqlite_schema AS t, pragma_table_info(t.name, '" + schema +
+                            "') AS c WHERE t.type = 'table' AND t.rootpage > 0 AND t.name NOT "
+                            "GLOB 'sqlite_*' AND instr(c.type, '(') > 0");
+        while (s.Step() == SQLITE_ROW) {
+            const std::string_view type(
+                reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 2)));
+            const ColumnKind kind = KindOfDeclaredType(type);
+            if (kind == ColumnKind::Text) {
+                tables[{schema, reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0))}]
+                    .push_back({reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)),
+                                DefinedSizeOf(kind, type)});
+            }
         }
     }
     return tables;
 }
 
-void CreateGuards(sqlite3* db, const std::string& table, const std::vector<SizedColumn>& columns)
+void CreateGuards(sqlite3* db, const SchemaTable& schemaTable,
+                  const std::vector<SizedColumn>& columns)
 {
     // One call checks many columns of a row, which costs far less than a call for each (SQLite
     // takes at most 127 arguments a call). An update is refused only for a text it changes: a
@@ -58,9 +67,11 @@ void CreateGuards(sqlite3* db, const std::string& table, const std::vector<Sized
     updateWhen += ")";
     // AFTER, not BEFORE: the refusal undoes the statement all the same, and SQLite runs an AFTER
     // trigger at a fraction of a BEFORE trigger's cost a row.
-    const std::string on = " ON main." + QuoteIdentifier(table) + " WHEN ";
+    const auto& [schema, table] = schemaTable;
+    const std::string on = " ON " + schema + "." + QuoteIdentifier(table) + " WHEN ";
     const std::string refuse = " BEGIN SELECT RAISE(ABORT, " + QuoteString(TextTooLong) + "); END";
-    const std::string prefix(GuardPrefix);
+    // A temporary table may have the name of one of the file's.
+    const std::string prefix = std::string(GuardPrefix) + (schema == "temp" ? "temp_" : "");
     Statement(db, "CREATE TEMP TRIGGER " + QuoteIdentifier(prefix + "insert_" + table) +
                       " AFTER INSERT" + on + insertWhen + refuse)
         .Step();

@@ -1,6 +1,7 @@
 #include "platform/forms/Application.h"
 
 #include "platform/forms/ErrorBoundary.h"
+#include "platform/forms/WaitPointer.h"
 
 #include <QApplication>
 #include <QFont>
@@ -32,7 +33,10 @@ public:
 
 } // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    InstallBusyWaitPointer();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

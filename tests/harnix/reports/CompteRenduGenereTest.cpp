@@ -78,13 +78,15 @@ protected:
         return lignes;
     }
 
-    std::vector<std::string> TableCA()
+    // The work table, read through the window's connection: CA is a temporary table of it.
+    std::vector<std::string> TableCA(FenCompteRendu& f)
     {
-        std::vector<std::string> lignes =
-            Rangs(cn, "SELECT NomMois, TypeMouvement, LaDate, Utilisateur, Nom, Prenom, "
-                      "Reference, Designation, Quantite, NomFamille, NomSite, NomService, "
-                      "Profile, CodeFournisseur, Societe, PrixAchatUnit, Taille, RefFournisseur "
-                      "FROM CA");
+        ado::Connection fenetre = *f.CommandeEtat.ActiveConnection();
+        std::vector<std::string> lignes = Rangs(
+            fenetre, "SELECT NomMois, TypeMouvement, LaDate, Utilisateur, Nom, Prenom, "
+                     "Reference, Designation, Quantite, NomFamille, NomSite, NomService, "
+                     "Profile, CodeFournisseur, Societe, PrixAchatUnit, Taille, RefFournisseur "
+                     "FROM CA");
         std::sort(lignes.begin(), lignes.end());
         return lignes;
     }
@@ -124,7 +126,7 @@ TEST_F(CompteRenduGenere, WorkTablesHoldTheMovementLinesOfThePeriod)
         const std::vector<std::string> attendues = LignesDeLaPeriode(c.debutIso, c.finIso);
         ASSERT_FALSE(attendues.empty());
         ASSERT_EQ(f.CreerEtatCA(), FenCompteRendu::ResultatCA::Lignes);
-        EXPECT_EQ(TableCA(), attendues);
+        EXPECT_EQ(TableCA(f), attendues);
 
         // Per article: the quantity and the value summed over the same lines.
         struct Somme

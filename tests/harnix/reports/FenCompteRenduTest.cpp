@@ -14,6 +14,8 @@
 #include "tests/harnix/staff/StaffFixture.h"
 #include "tests/platform/report/PdfTools.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
@@ -106,6 +108,14 @@ protected:
         return resultat;
     }
     QString Imprimer(QPushButton* bouton) { return ImprimerAvecFichier(bouton).texte; }
+
+    // One value read through the window's connection, which alone sees its work table CA.
+    std::string DansLaFenetre(FenCompteRendu& f, const std::string& sql)
+    {
+        ado::Recordset rs;
+        rs.Open(sql, *f.CommandeEtat.ActiveConnection());
+        return database::testing::Text(rs.Fields(0L).Value());
+    }
 };
 
 // A money amount as the reports write it (below a thousand).
@@ -150,19 +160,24 @@ TEST_F(Rapports, CAGardeLesBornesEtLesDoublons)
     }
     FenCompteRendu& f = Fenetre("01/03/2006", "31/03/2006");
     EXPECT_EQ(f.CreerEtatCA(), FenCompteRendu::ResultatCA::Lignes);
-    EXPECT_EQ(Stored("SELECT COUNT(*) FROM CA"), std::to_string(attendues));
-    EXPECT_EQ(Stored("SELECT COUNT(*) FROM CA WHERE NomMois = 'mars'"), std::to_string(attendues));
-    EXPECT_EQ(Stored("SELECT COUNT(*) FROM CA WHERE Taille IS NULL AND RefFournisseur IS NULL"),
+    const auto dansCA = [&](const std::string& sql) { return DansLaFenetre(f, sql); };
+    EXPECT_EQ(dansCA("SELECT COUNT(*) FROM CA"), std::to_string(attendues));
+    EXPECT_EQ(dansCA("SELECT COUNT(*) FROM CA WHERE NomMois = 'mars'"), std::to_string(attendues));
+    EXPECT_EQ(dansCA("SELECT COUNT(*) FROM CA WHERE Taille IS NULL AND RefFournisseur IS NULL"),
               std::to_string(attendues));
     EXPECT_EQ(f.RecordsetEtat.State(), ado::adStateOpen);
+    EXPECT_EQ(f.RecordsetEtat.RecordCount(), attendues);
+    // The work table is the window's own: the file's CA is left as it was.
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM CA"), "0");
 
     // A failure while refilling keeps the previous rows and is told once.
-    Execute("CREATE TRIGGER Refus BEFORE INSERT ON CA WHEN NEW.LaDate > '2006-03-31' "
-            "BEGIN SELECT RAISE(ABORT, 'refus'); END");
+    f.CommandeEtat.ActiveConnection()->Execute(
+        "CREATE TEMP TRIGGER Refus BEFORE INSERT ON CA WHEN NEW.LaDate > '2006-03-31' "
+        "BEGIN SELECT RAISE(ABORT, 'refus'); END");
     f.TextFin->setText("01/04/2006");
     Script().ExpectMsgBox(forms::vbOK, "CreerEtatCA");
     EXPECT_EQ(f.CreerEtatCA(), FenCompteRendu::ResultatCA::Echec);
-    EXPECT_EQ(Stored("SELECT COUNT(*) FROM CA"), std::to_string(attendues));
+    EXPECT_EQ(dansCA("SELECT COUNT(*) FROM CA"), std::to_string(attendues));
     // A report button tells it once, without the message of a period without movements.
     Script().ExpectMsgBox(forms::vbOK, "CreerEtatCA");
     f.CmdCAparFamille->click();
@@ -172,11 +187,45 @@ TEST_F(Rapports, CAGardeLesBornesEtLesDoublons)
     f.TextDebut->setText("01/01/2007");
     f.TextFin->setText("31/01/2007");
     EXPECT_EQ(f.CreerEtatCA(), FenCompteRendu::ResultatCA::Aucune);
-    EXPECT_EQ(Stored("SELECT COUNT(*) FROM CA"), "0");
+    EXPECT_EQ(dansCA("SELECT COUNT(*) FROM CA"), "0");
     f.TextDebut->setText("01/01/2007 OR 1=1");
     Script().ExpectMsgBox(forms::vbOK, "La date de départ n'est pas valide");
     EXPECT_EQ(f.CreerEtatCA(), FenCompteRendu::ResultatCA::Echec);
     Script().VerifyAllAnswered();
+}
+
+// While the work table fills, another workstation's counter issue is written at once, without
+// any wait: the file is read before the fill and never locked by it. The hourglass has been
+// given to the screen before (what waited to be drawn was drawn).
+TEST_F(Rapports, UnAutrePosteEcritPendantLeRemplissage)
+{
+    for (const char* quand : {"2006-03-02 09:00:00", "2006-03-03 09:00:00", "2006-03-04 09:00"})
+        Mouvement(quand, "MARTIN", "LYON", 1, 2);
+    FenCompteRendu& f = Fenetre("01/03/2006", "31/03/2006");
+    bool dessine = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { dessine = true; }, Qt::QueuedConnection);
+    int ecrits = 0;
+    bool sablier = false, dessineAvant = false;
+    ado::SetBusyTimeout(std::chrono::milliseconds(0));
+    const int suivi = f.RecordsetEtat.OnMoveComplete([&](ado::EventReason raison) {
+        if (raison != ado::adRsnAddNew)
+            return;
+        const QCursor* pointeur = QApplication::overrideCursor();
+        sablier = pointeur != nullptr && pointeur->shape() == Qt::WaitCursor;
+        dessineAvant = dessine;
+        Execute("INSERT INTO Ventes (LaDate, Utilisateur, Nom, Prenom, TypeMouvement, Total) "
+                "VALUES ('2006-05-01 10:00:00', '1000', 'AUTRE', 'Jean', 3, 1)");
+        ++ecrits;
+    });
+    EXPECT_EQ(f.CreerEtatCA(), FenCompteRendu::ResultatCA::Lignes);
+    f.RecordsetEtat.RemoveHandler(suivi);
+    ado::SetBusyTimeout(ado::DefaultBusyTimeout);
+    EXPECT_EQ(ecrits, 3);
+    EXPECT_TRUE(sablier);
+    EXPECT_TRUE(dessineAvant);
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM Ventes WHERE Nom = 'AUTRE'"), "3");
+    EXPECT_EQ(f.RecordsetEtat.RecordCount(), 3);
 }
 
 TEST_F(Rapports, ChaqueCasDeLiaisonImprime)

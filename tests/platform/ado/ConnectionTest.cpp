@@ -103,7 +103,10 @@ TEST(ConnectionOpen, LockedFileCannotBeOpened)
     ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
                            nullptr, nullptr),
               SQLITE_OK);
+    // Opened after a wait for the lock: a short one here.
+    ado::SetBusyTimeout(std::chrono::milliseconds(100));
     EXPECT_EQ(ErrorOf([&] { db.Open(); }), vb::ErrUnspecified);
+    ado::SetBusyTimeout(ado::DefaultBusyTimeout);
     sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
 }

@@ -1,0 +1,164 @@
+// Two connections on one file, as two workstations: a write that finds the other writing waits
+// for it (and says so when the wait runs out); a transaction of temporary tables never stops
+// the other's writes; the look-ups and text size guards see the temporary tables.
+
+#include "AdoFixture.h"
+#include "platform/ado/Command.h"
+#include "platform/ado/Transaction.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace {
+
+using ado::testing::Count;
+using ado::testing::Raised;
+using ado::testing::TempDatabase;
+using namespace std::chrono_literals;
+
+const int32_t ErrMultipleStep = static_cast<int32_t>(0x80040E21);
+
+class TwoConnections : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        poste.Execute("CREATE TABLE Ventes (NumVente LONG PRIMARY KEY, Nom TEXT(10))");
+        poste.Execute("INSERT INTO Ventes VALUES (1, 'MARTIN')");
+        ado::SetBusyWaitHook([this] { ++attentes; });
+    }
+    void TearDown() override
+    {
+        ado::SetBusyWaitHook({});
+        ado::SetBusyTimeout(ado::DefaultBusyTimeout);
+    }
+
+    // The other workstation holds the file's write lock, its row written, until `fin` is set;
+    // then it commits.
+    std::thread Ecrit(std::promise<void>& pret, std::shared_future<void> fin)
+    {
+        return std::thread([this, &pret, fin] {
+            ado::RunInTransaction(autre, [&] {
+                autre.Execute("INSERT INTO Ventes VALUES (2, 'DURAND')");
+                pret.set_value();
+                fin.wait();
+            });
+        });
+    }
+
+    TempDatabase db;
+    ado::Connection poste = db.Open();
+    ado::Connection autre = db.Open();
+    std::atomic<int> attentes = 0;
+};
+
+TEST_F(TwoConnections, AWriteWaitsForTheOtherAndSucceedsWhenItEnds)
+{
+    std::promise<void> pret, fin;
+    std::thread ecrivain = Ecrit(pret, fin.get_future().share());
+    pret.get_future().wait();
+    std::thread fini([&] {
+        std::this_thread::sleep_for(300ms);
+        fin.set_value();
+    });
+    const auto debut = std::chrono::steady_clock::now();
+    ado::RunInTransaction(poste, [&] { poste.Execute("INSERT INTO Ventes VALUES (3, 'PETIT')"); });
+    EXPECT_GE(std::chrono::steady_clock::now() - debut, 250ms);
+    ecrivain.join();
+    fini.join();
+    EXPECT_EQ(attentes, 1); // told once, when the wait began
+    EXPECT_EQ(Count(poste, "SELECT COUNT(*) FROM Ventes"), 3);
+}
+
+TEST_F(TwoConnections, AWaitThatRunsOutSaysSoAndWritesNothing)
+{
+    ado::SetBusyTimeout(200ms);
+    std::promise<void> pret, fin;
+    std::thread ecrivain = Ecrit(pret, fin.get_future().share());
+    pret.get_future().wait();
+    const std::string message = "Un autre poste est en train d'écrire dans la base de données : "
+                                "rien n'a été enregistré. Recommencez dans un moment.";
+    // Alone, in a transaction, and through a record set.
+    EXPECT_EQ(Raised([&] { poste.Execute("UPDATE Ventes SET Nom = 'X'"); }),
+              std::make_pair(vb::ErrUnspecified, message));
+    EXPECT_EQ(Raised([&] {
+                  ado::RunInTransaction(
+                      poste, [&] { poste.Execute("INSERT INTO Ventes VALUES (3, 'PETIT')"); });
+              }),
+              std::make_pair(vb::ErrUnspecified, message));
+    ado::Recordset ventes;
+    ventes.SetClientCursor(ado::adLockOptimistic);
+    ventes.Open("Ventes", poste);
+    EXPECT_EQ(Raised([&] {
+                  ventes.AddNew({"NumVente", "Nom"}, {vb::Variant(4), vb::Variant("X")});
+              }),
+              std::make_pair(vb::ErrUnspecified, message));
+    ventes.CancelUpdate();
+    fin.set_value();
+    ecrivain.join();
+    EXPECT_EQ(attentes, 3);
+    // Only the other workstation's row was written, and the connection writes again.
+    EXPECT_EQ(Count(poste, "SELECT COUNT(*) FROM Ventes"), 2);
+    EXPECT_EQ(Count(poste, "SELECT COUNT(*) FROM Ventes WHERE Nom = 'X'"), 0);
+    poste.Execute("UPDATE Ventes SET Nom = 'Y' WHERE NumVente = 1");
+}
+
+// A work table of the connection filled in a transaction of temporary tables: the other
+// workstation writes the file meanwhile without waiting, and the work table is found by its name
+// before the file's table of the same name, with its declared sizes kept.
+TEST_F(TwoConnections, ATransactionOfTemporaryTablesLetsTheOtherWrite)
+{
+    ado::SetBusyTimeout(0ms);
+    poste.Execute("CREATE TABLE CA (Nom TEXT(50))");
+    poste.Execute("INSERT INTO CA VALUES ('du fichier')");
+    poste.Execute("CREATE TEMP TABLE CA (Nom TEXT(5), Quantite LONG)");
+    ado::Recordset lues;
+    lues.SetClientCursor(ado::adLockReadOnly);
+    lues.Open("Ventes", poste); // read before, as the reports read the movements
+    int n = 10;
+    ado::RunInTransaction(
+        poste,
+        [&] {
+            poste.Execute("DELETE FROM CA");
+            ado::Recordset ca;
+            ca.SetClientCursor(ado::adLockPessimistic);
+            ca.Open("CA WHERE 1 = 0", poste);
+            for (const char* nom : {"A", "B"}) {
+                ca.AddNew({"Nom", "Quantite"}, {vb::Variant(nom), vb::Variant(1)});
+                // The other workstation's write, not kept waiting.
+                autre.Execute("INSERT INTO Ventes VALUES (" + std::to_string(++n) + ", 'X')");
+            }
+            EXPECT_EQ(
+                Raised([&] { poste.Execute("INSERT INTO CA VALUES ('TROP LONG', 1)"); }).first,
+                ErrMultipleStep);
+            EXPECT_EQ(Raised([&] { ca["Nom"] = vb::Variant("TROP LONG"); }).first, ErrMultipleStep);
+            ca.CancelUpdate();
+        },
+        ado::TransactionScope::TemporaryTables);
+    EXPECT_EQ(attentes, 0);
+    EXPECT_EQ(Count(poste, "SELECT COUNT(*) FROM Ventes"), 3);
+    ado::Recordset ca;
+    ca.Open("CA", poste);
+    EXPECT_EQ(ca.RecordCount(), 2);
+    EXPECT_EQ(ca.Fields().Count(), 2);
+    EXPECT_EQ(Count(autre, "SELECT COUNT(*) FROM CA"), 1); // the file's own
+    // The file keeps its changed pages in memory again for its own transactions.
+    EXPECT_EQ(Count(poste, "PRAGMA cache_spill"), 0);
+    // A failure rolls the work table back.
+    EXPECT_THROW(ado::RunInTransaction(
+                     poste,
+                     [&] {
+                         poste.Execute("DELETE FROM CA");
+                         poste.Execute("INSERT INTO CA VALUES ('TROP LONG', 1)");
+                     },
+                     ado::TransactionScope::TemporaryTables),
+                 vb::Error);
+    EXPECT_EQ(Count(poste, "SELECT COUNT(*) FROM CA"), 2);
+    EXPECT_EQ(Count(poste, "PRAGMA cache_spill"), 0);
+}
+
+} // namespace
