@@ -30,7 +30,7 @@ protected:
     void addLibrary(const std::string& subkey, const std::string& file)
     {
         writeText(kLoggingKey + "\\" + subkey, "DLLPath",
-                  file.empty() ? "" : std::string(FIXTURE_LOGGER_DIR) + "/" + file);
+                  file.empty() ? "" : privateCopy(std::string(FIXTURE_LOGGER_DIR) + "/" + file));
     }
 
     // The calls the fixture libraries received, cleared.
@@ -155,9 +155,8 @@ TEST_F(LogTest, FailingLibrariesBecomeEventRecords)
     addLibrary("e", "missing_library.so");
     // A path without a full stop is found with the modules' extension (the test's own folder
     // holds none; the checkout's may).
-    std::filesystem::copy_file(FIXTURE_LOGGER_DIR "/plain_fixture.so",
-                               m_root + "/plain_fixture.so");
-    writeText(kLoggingKey + "\\f", "DLLPath", m_root + "/plain_fixture");
+    const std::string plain = privateCopy(FIXTURE_LOGGER_DIR "/plain_fixture.so");
+    writeText(kLoggingKey + "\\f", "DLLPath", plain.substr(0, plain.size() - 3));
     LogManager manager;
     AssertRecorder recorder;
     manager.Initialize(1, "");
