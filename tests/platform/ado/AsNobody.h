@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace ado::testing {
@@ -40,7 +41,8 @@ inline bool NobodyReaches(const std::filesystem::path& folder)
     if (geteuid() != 0)
         return true;
     AsNobody nobody;
-    return ::access(folder.c_str(), X_OK) == 0;
+    // With the effective user's rights: access() alone would answer for root.
+    return ::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
 // A parent for the folders of the read-only cases: the tests' temporary folder when nobody can
