@@ -35,8 +35,8 @@ function(harnix_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   harnix_warnings(${name})
   if(ARG_DISPLAY)
-    add_test(NAME ${name} COMMAND ${HARNIX_TEST_RUN}
-      xvfb-run -a -s "-noreset -screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND sh ${HARNIX_TEST_TMPDIR_SCRIPT} display ${HARNIX_TEST_TMPDIR}
+      $<TARGET_FILE:${name}>)
   else()
     add_test(NAME ${name} COMMAND ${HARNIX_TEST_RUN} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

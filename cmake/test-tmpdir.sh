@@ -4,6 +4,9 @@
 # or remove each other's files.
 #   test-tmpdir.sh run BASE PROGRAM ARGS...  runs the program with TMPDIR=BASE/<number>, made
 #                                            empty first and removed when the program ends
+#   test-tmpdir.sh display BASE PROGRAM ARGS...  the same under a virtual display of its own;
+#                                            xvfb-run keeps its files in the system's temporary
+#                                            folder (it cannot take a path with a space)
 #   test-tmpdir.sh clean BASE                makes BASE, and removes the folders whose run has
 #                                            ended (a program killed at its time limit, say)
 set -u
@@ -11,10 +14,14 @@ mode="$1"
 base="$2"
 shift 2
 case "$mode" in
-run)
+run | display)
   folder="$base/$$"
   rm -rf "$folder" && mkdir -p "$folder" || exit 1
-  TMPDIR="$folder" "$@"
+  if [ "$mode" = display ]; then
+    env -u TMPDIR xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env TMPDIR="$folder" "$@"
+  else
+    TMPDIR="$folder" "$@"
+  fi
   status=$?
   rm -rf "$folder"
   exit $status
@@ -31,7 +38,7 @@ clean)
   done
   ;;
 *)
-  echo "usage: test-tmpdir.sh run BASE PROGRAM [ARGS...] | clean BASE" >&2
+  echo "usage: test-tmpdir.sh run|display BASE PROGRAM [ARGS...] | clean BASE" >&2
   exit 2
   ;;
 esac

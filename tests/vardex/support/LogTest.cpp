@@ -153,10 +153,19 @@ TEST_F(LogTest, FailingLibrariesBecomeEventRecords)
     addLibrary("c", "throwing_fixture.so");
     addLibrary("d", "");
     addLibrary("e", "missing_library.so");
-    // A path without a full stop is found with the modules' extension (the test's own folder
-    // holds none; the checkout's may).
-    const std::string plain = privateCopy(FIXTURE_LOGGER_DIR "/plain_fixture.so");
-    writeText(kLoggingKey + "\\f", "DLLPath", plain.substr(0, plain.size() - 3));
+    // A path without a full stop is found with the modules' extension. The checkout's path may
+    // hold one (a folder made by mktemp, a version number): the library is copied into a
+    // private folder of /tmp, whose path holds none.
+    std::string bare = "/tmp/vardex-log-XXXXXX";
+    ASSERT_NE(::mkdtemp(bare.data()), nullptr);
+    const struct Removed
+    {
+        std::string folder;
+        ~Removed() { std::filesystem::remove_all(folder); }
+    } removed{bare};
+    bare += "/plain_fixture";
+    std::filesystem::copy_file(FIXTURE_LOGGER_DIR "/plain_fixture.so", bare + ".so");
+    writeText(kLoggingKey + "\\f", "DLLPath", bare);
     LogManager manager;
     AssertRecorder recorder;
     manager.Initialize(1, "");
