@@ -47,9 +47,10 @@ function(harnix_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
   harnix_warnings(${name})
   if(ARG_DISPLAY)
-    add_test(NAME ${name} COMMAND xvfb-run -a -s "-noreset -screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND sh ${HARNIX_TEST_TMPDIR_SCRIPT} display ${HARNIX_TEST_TMPDIR}
+      $<TARGET_FILE:${name}>)
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${HARNIX_TEST_RUN} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
   if(NOT ARG_TIMEOUT)
@@ -76,28 +77,34 @@ endfunction()
 # harnix_test_run(name program ARGS...): one more run of a test program (another filter or
 # configuration), with the environment of every test.
 function(harnix_test_run name program)
-  add_test(NAME ${name} COMMAND ${program} ${ARGN})
+  if(TARGET ${program})
+    set(program $<TARGET_FILE:${program}>)
+  endif()
+  add_test(NAME ${name} COMMAND ${HARNIX_TEST_RUN} ${program} ${ARGN})
   harnix_test_skips(${name})
   cmake_language(EVAL CODE "cmake_language(DEFER CALL harnix_test_environment [[${name}]])")
 endfunction()
 
 # Tests keep what Qt and the registry store write (dialog histories, hives) in the build tree,
 # never in the user's own configuration, and so their temporary files and folders, those of
-# their child processes included: TMPDIR is a folder of the build tree that every ctest run
-# empties first (tests/CMakeLists.txt). They run in the C locale and in UTC whatever the
+# their child processes included: each test process runs through cmake/test-tmpdir.sh with a
+# TMPDIR of its own under the build tree's test-tmp, removed when it ends, so that two ctest
+# runs on one tree never meet; the set-up test (tests/CMakeLists.txt) removes only the folders
+# of processes that have ended. They run in the C locale and in UTC whatever the
 # developer's desktop uses; a test that needs a language or a zone sets it itself, and no
 # LC_ALL or LC_MESSAGES of the desktop then overrides what it sets. Under the sanitizers leak
 # detection stays on; the leaks of third-party libraries that the project cannot mend are
 # suppressed by cmake/lsan.supp, which needs whole allocation stacks: Debian's Qt is built
 # without frame pointers.
 set(HARNIX_TEST_TMPDIR ${CMAKE_BINARY_DIR}/test-tmp)
+set(HARNIX_TEST_TMPDIR_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/test-tmpdir.sh)
+set(HARNIX_TEST_RUN sh ${HARNIX_TEST_TMPDIR_SCRIPT} run ${HARNIX_TEST_TMPDIR})
 set(HARNIX_TEST_LOCALE_VARIABLES LANGUAGE LC_ALL LC_ADDRESS LC_COLLATE LC_CTYPE
   LC_IDENTIFICATION LC_MEASUREMENT LC_MESSAGES LC_MONETARY LC_NAME LC_NUMERIC LC_PAPER
   LC_TELEPHONE LC_TIME)
 function(harnix_test_environment name)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
-    "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data" "LANG=C.UTF-8" "TZ=UTC"
-    "TMPDIR=${HARNIX_TEST_TMPDIR}")
+    "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data" "LANG=C.UTF-8" "TZ=UTC")
   set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED harnix_test_tmpdir)
   foreach(variable IN LISTS HARNIX_TEST_LOCALE_VARIABLES)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION "${variable}=unset:")

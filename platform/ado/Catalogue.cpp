@@ -1,5 +1,6 @@
 #include "platform/ado/Catalogue.h"
 
+#include "platform/ado/Guard.h"
 #include "platform/ado/Session.h"
 #include "platform/ado/Translate.h"
 #include "platform/vb/Error.h"
@@ -50,7 +51,7 @@ void CreateDatabaseFile(const std::string& path, std::string_view password)
 
 void DefineQuery(Connection& connection, std::string_view name, std::string_view parameters,
                  std::string_view body)
-{
+try {
     sqlite3* db = connection.Session()->Handle();
     {
         // The body must translate and prepare, with every parameter standing for Null.
@@ -74,14 +75,18 @@ void DefineQuery(Connection& connection, std::string_view name, std::string_view
     BindText(s.get(), 2, parameters);
     BindText(s.get(), 3, body);
     s.Step();
+} catch (...) {
+    detail::RaiseForStatement(body);
 }
 
 void DefineView(Connection& connection, std::string_view name, std::string_view accessSql)
-{
+try {
     detail::Session& session = *connection.Session();
     const std::string view = detail::QuoteIdentifier(name);
     session.Run("DROP VIEW IF EXISTS " + view);
     session.Run("CREATE VIEW " + view + " AS " + TranslateSql(accessSql));
+} catch (...) {
+    detail::RaiseForStatement(accessSql);
 }
 
 std::string DatabasePassword(Connection& connection)

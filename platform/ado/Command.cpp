@@ -1,5 +1,6 @@
 #include "platform/ado/Command.h"
 
+#include "platform/ado/Guard.h"
 #include "platform/ado/Session.h"
 
 namespace ado {
@@ -39,7 +40,7 @@ std::string Command::CommandText() const
 }
 
 long Command::Execute()
-{
+try {
     if (!state_->connection) {
         detail::Raise(detail::ErrNotAllowed,
                       "The connection cannot be used to perform this operation.");
@@ -47,6 +48,8 @@ long Command::Execute()
     detail::Session& session = *state_->connection->Session();
     const detail::Source source = detail::Resolve(session, state_->text, state_->parameters);
     return session.Run(source.sql, source.bindings);
+} catch (...) {
+    detail::RaiseForStatement(state_->text);
 }
 
 std::vector<QueryParameter>& Command::Parameters()

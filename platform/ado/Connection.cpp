@@ -2,6 +2,7 @@
 
 #include "platform/ado/Catalogue.h"
 #include "platform/ado/Functions.h"
+#include "platform/ado/Guard.h"
 #include "platform/ado/Session.h"
 #include "platform/ado/Text.h"
 #include "platform/vb/Error.h"
@@ -392,9 +393,11 @@ std::string Connection::DataSource() const
 }
 
 long Connection::Execute(std::string_view commandText)
-{
+try {
     const detail::Source source = detail::Resolve(*session_, commandText);
     return session_->Run(source.sql);
+} catch (...) {
+    detail::RaiseForStatement(commandText);
 }
 
 void Connection::BeginTrans()

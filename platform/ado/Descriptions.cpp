@@ -9,7 +9,7 @@ namespace ado::detail {
 namespace {
 
 // English wording and French text; %1 and %2 stand for the names and messages the text holds.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 39> Texts{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 40> Texts{{
     // The provider's own errors.
     {"Operation is not allowed when the object is closed.",
      "Cette opération n'est pas autorisée si l'objet est fermé."},
@@ -75,6 +75,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 39> Texts{{
      "que son nom est correctement orthographié."},
     {"no such column: %1", "Aucune valeur donnée pour un ou plusieurs des paramètres requis."},
     {"near %1: syntax error", "Erreur de syntaxe près de %1."},
+    {"Syntax error in query expression '%1'.", "Erreur de syntaxe dans l'expression '%1'."},
     {"incomplete input", "Erreur de syntaxe : instruction incomplète."},
     {"database is locked", "Mise à jour impossible ; actuellement verrouillé."},
     {"database or disk is full",

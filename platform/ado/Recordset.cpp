@@ -1,5 +1,6 @@
 #include "platform/ado/Recordset.h"
 
+#include "platform/ado/Guard.h"
 #include "platform/ado/RecordsetState.h"
 #include "platform/ado/Session.h"
 #include "platform/ado/Text.h"
@@ -214,7 +215,7 @@ namespace {
 
 // Runs the source text and fills columns, tables and rows.
 void Load(RecordsetState& s)
-{
+try {
     Session& session = *s.connection->Session();
     sqlite3* db = session.Handle();
     const Source source = Resolve(
@@ -329,6 +330,8 @@ void Load(RecordsetState& s)
     for (auto& ids : s.rowids) {
         ids.shrink_to_fit();
     }
+} catch (...) {
+    RaiseForStatement(s.source);
 }
 
 // Appends a row of nulls (AddNew) and removes it again (an add cancelled or dropped).

@@ -3,6 +3,7 @@
 #include "platform/ado/Catalogue.h"
 #include "platform/ado/Session.h"
 #include "platform/vb/Date.h"
+#include "platform/vb/Error.h"
 
 #include <algorithm>
 #include <array>
@@ -297,7 +298,19 @@ Tokens Substitute(const Tokens& in)
                 const size_t close = Matching(in, n);
                 const size_t type = Next(in, n + 1);
                 if (close < in.size() && type < close && IsWord(in[type], "DATETIME")) {
-                    size_t firstComma = Next(in, type + 1);
+                    const size_t firstComma = Next(in, type + 1);
+                    const size_t value = Next(in, firstComma + 1);
+                    if (firstComma >= close || !IsPunct(in[firstComma], ",") || value >= close ||
+                        IsPunct(in[value], ",")) {
+                        // Without its value (a stored query another program wrote): refused as
+                        // the database refuses a syntax error.
+                        std::string written;
+                        for (size_t k = i; k <= close; ++k) {
+                            written += in[k].text;
+                        }
+                        detail::Raise(vb::ErrDatabaseRefused,
+                                      "Syntax error in query expression '" + written + "'.");
+                    }
                     size_t lastComma = close;
                     int depth = 0;
                     for (size_t k = firstComma + 1; k < close; ++k) {

@@ -12,6 +12,7 @@
 #include <mdbtools.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -119,8 +120,17 @@ vb::Variant Valeur(const MdbHandle* mdb, const MdbColumn* col, const std::vector
         std::from_chars(lu.data(), lu.data() + lu.size(), d);
         return vb::Variant(d);
     }
-    case MDB_DATETIME:
-        return vb::Variant(vb::Date{Brut<double>(mdb, col)});
+    case MDB_DATETIME: {
+        // A day outside the calendar (a damaged or foreign file) is refused, never converted.
+        const double jour = Brut<double>(mdb, col);
+        if (!(jour >= vb::Date::FirstDay && jour < vb::Date::EndDay)) {
+            char brut[32];
+            std::snprintf(brut, sizeof brut, "%g", jour);
+            throw RefusedValue("la colonne « " + std::string(col->name) +
+                               " » tient une date hors du calendrier (" + brut + ")");
+        }
+        return vb::Variant(vb::Date{jour});
+    }
     case MDB_TEXT:
     case MDB_MEMO:
     case MDB_REPID:
@@ -157,11 +167,16 @@ void CopierTable(MdbHandle* mdb, MdbCatalogEntry* entree, ado::Connection& cible
     lignes.Open("SELECT * FROM " + Nom(entree->object_name), cible, ado::adOpenDynamic,
                 ado::adLockOptimistic);
     mdb_rewind_table(table.get());
-    while (mdb_fetch_row(table.get())) {
+    for (long ligne = 1; mdb_fetch_row(table.get()); ++ligne) {
         lignes.AddNew();
         for (unsigned int i = 0; i < nombre; ++i) {
             const MdbColumn* col = Colonne(table.get(), i);
-            lignes[col->name] = Valeur(mdb, col, textes[i], longueurs[i]);
+            try {
+                lignes[col->name] = Valeur(mdb, col, textes[i], longueurs[i]);
+            } catch (const RefusedValue& refus) {
+                throw RefusedValue("la ligne " + std::to_string(ligne) + " de la table « " +
+                                   entree->object_name + " » est refusée : " + refus.Description());
+            }
         }
         lignes.Update();
     }
@@ -197,6 +212,8 @@ void CopyToDatabase(const std::string& jetPath, const std::string& target)
         std::error_code ignore;
         for (const char* suffixe : {"", "-wal", "-shm", "-journal"})
             std::filesystem::remove(target + suffixe, ignore);
+        if (dynamic_cast<const RefusedValue*>(&erreur))
+            throw;
         Fail("Cannot copy the Access file '" + jetPath + "': " + erreur.Description());
     }
 }

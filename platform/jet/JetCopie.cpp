@@ -1,16 +1,21 @@
 #include "platform/jet/JetCopie.h"
 
+#include "platform/jet/CopyLimits.h"
+
 #include "platform/vb/Error.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -37,15 +42,37 @@ void RemoveTarget(const std::string& target)
                     "Impossible de lire le fichier Access '" + jetPath + "' : " + why + ".", "jet");
 }
 
+// Appends what the child wrote on its standard output so far (the pipe is non-blocking).
+void Drain(int output, std::string& read)
+{
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(output, buffer, sizeof buffer)) > 0)
+        read.append(buffer, static_cast<size_t>(got));
+}
+
+// The last line of a text, without its line end.
+std::string LastLine(std::string text)
+{
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text.substr(text.rfind('\n') + 1);
+}
+
 // The child's end, or nothing when it is still running at the deadline (it is then killed).
-std::optional<int> WaitFor(pid_t child, std::chrono::milliseconds limit)
+// What it writes on its standard output meanwhile is read into `output`.
+std::optional<int> WaitFor(pid_t child, std::chrono::milliseconds limit, int pipe,
+                           std::string& output)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (true) {
+        Drain(pipe, output);
         const pid_t ended = waitpid(child, &status, WNOHANG);
-        if (ended == child)
+        if (ended == child) {
+            Drain(pipe, output);
             return status;
+        }
         if (ended < 0 && errno != EINTR)
             return -1;
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -83,17 +110,46 @@ void CopyApart(const std::string& jetPath, const std::string& target,
     std::string source = jetPath;
     std::string destination = target;
     char* argv[] = {name.data(), source.data(), destination.data(), nullptr};
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        Unreadable(jetPath,
+                   std::string("impossible de démarrer la copie (") + std::strerror(errno) + ")");
+    ::fcntl(pipe[0], F_SETFL, O_NONBLOCK);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    // GLib's slice allocator (read before jetcopie's main) would end the reader without a word
+    // at the memory limit: plain allocations let jetcopie say so.
+    std::vector<std::string> variables{"G_SLICE=always-malloc"};
+    for (char** variable = environ; *variable; ++variable)
+        if (std::string_view(*variable).substr(0, 8) != "G_SLICE=")
+            variables.emplace_back(*variable);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ);
-    if (spawned != 0)
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    if (spawned != 0) {
+        ::close(pipe[0]);
         Unreadable(jetPath, "impossible de démarrer le programme " + program + " (" +
                                 std::strerror(spawned) + ")");
-    const std::optional<int> status = WaitFor(child, limit);
+    }
+    std::string output;
+    const std::optional<int> status = WaitFor(child, limit, pipe[0], output);
+    ::close(pipe[0]);
     if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         return;
     RemoveTarget(target);
     if (!status)
         Unreadable(jetPath, "pas de réponse en " + std::to_string(limit.count()) + " ms");
+    if (WIFEXITED(*status) && WEXITSTATUS(*status) == ExitRefusedValue)
+        Unreadable(jetPath, LastLine(output));
+    if (WIFEXITED(*status) && WEXITSTATUS(*status) == ExitOutOfMemory)
+        Unreadable(jetPath, "le fichier est endommagé (sa lecture demandait plus de " +
+                                std::to_string(CopyMemoryLimit >> 20) + " Mo de mémoire)");
     if (WIFSIGNALED(*status))
         Unreadable(jetPath, "le fichier est endommagé (la lecture s'est arrêtée sur le signal " +
                                 std::to_string(WTERMSIG(*status)) + ")");

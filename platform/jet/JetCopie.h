@@ -16,8 +16,10 @@ std::string CopierProgram();
 void SetCopierProgram(std::string path);
 
 // Copies the Access file into a new database file at target through jetcopie, as
-// CopyToDatabase does. Raises vb::Error 0x80004005 when the file cannot be read: jetcopie
-// failed, crashed or took longer than the limit. Nothing of a failed copy is left at target.
+// CopyToDatabase does, within an address space of CopyMemoryLimit (CopyLimits.h). Raises
+// vb::Error 0x80004005 when the file cannot be read: jetcopie failed, crashed, needed more
+// memory or took longer than the limit, or refused a value (its reason is given). Nothing of a
+// failed copy is left at target.
 void CopyApart(const std::string& jetPath, const std::string& target,
                std::chrono::milliseconds limit = CopyTimeLimit);
 

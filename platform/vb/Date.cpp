@@ -35,9 +35,14 @@ void CivilFromDays(long long z, int& year, int& month, int& day)
 
 constexpr long long SerialEpoch = DaysFromCivil(1899, 12, 30);
 
-// The day number and the seconds of the day, rounded to the nearest second.
+// The day number and the seconds of the day, rounded to the nearest second. A serial of more
+// days than the calendar's arithmetic holds (one read from a damaged file), or none, overflows.
 void Split(double serial, long long& day, long long& seconds)
 {
+    constexpr double MostDays = 1e9;
+    if (!(std::fabs(serial) <= MostDays)) {
+        Raise(ErrOverflow);
+    }
     day = static_cast<long long>(std::trunc(serial));
     seconds = std::llround(std::fabs(serial - static_cast<double>(day)) * 86400.0);
     if (seconds >= 86400) {

@@ -2,6 +2,7 @@
 
 #include "platform/vb/Error.h"
 #include "platform/vb/Strings.h"
+#include "platform/win/Codepage.h"
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -23,8 +24,9 @@ constexpr int32_t ErrWorkbook = 1004;
 
 enum Property { FontSize, FontBold, Fill };
 
-// The sheet's last column, XFD.
+// The sheet's last column, XFD, and its last row.
 constexpr int LastColumn = 16384;
+constexpr int LastRow = 1048576;
 
 [[noreturn]] void Fail(const std::string& description)
 {
@@ -210,30 +212,31 @@ std::pair<int, int> ParseCell(const std::string& cell)
     }
     int row = 0;
     const size_t digits = i;
-    while (i < cell.size() && std::isdigit(static_cast<unsigned char>(cell[i])) && row < 1048577)
+    while (i < cell.size() && std::isdigit(static_cast<unsigned char>(cell[i])) && row <= LastRow)
         row = row * 10 + (cell[i++] - '0');
-    if (column == 0 || digits == i || i != cell.size() || row < 1 || row > 1048576)
+    if (column == 0 || digits == i || i != cell.size() || row < 1 || row > LastRow)
         Fail("Référence de cellule incorrecte: " + cell);
     return {column, row};
 }
 
 // The text without the characters XML 1.0 cannot hold: the controls below the space other than
-// tab, line feed and carriage return, and U+FFFE and U+FFFF. A workbook holding one is refused
-// whole by the programs that read it.
+// tab, line feed and carriage return, and U+FFFE and U+FFFF; each byte that starts no valid UTF-8
+// sequence (a text of another program: Latin-1, a lone surrogate, past U+10FFFF, an overlong
+// form) becomes U+FFFD. A workbook holding any of them is refused whole by the programs that read
+// it.
 std::string XmlText(const std::string& text)
 {
     std::string kept;
     kept.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            continue;
-        if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-            (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
-            i += 2;
-            continue;
+    for (size_t i = 0; i < text.size();) {
+        char32_t ch = 0;
+        if (!win::DecodeUtf8(text, i, ch)) {
+            ++i;
+            ch = 0xFFFD;
         }
-        kept += char(c);
+        if ((ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') || ch == 0xFFFE || ch == 0xFFFF)
+            continue;
+        win::AppendUtf8(kept, ch);
     }
     return kept;
 }
@@ -295,6 +298,10 @@ pugi::xml_node Worksheet::Cell(const std::string& cell)
             if (LocalName(r) != "row")
                 continue;
             number = r.attribute("r") ? r.attribute("r").as_int() : number + 1;
+            // Past the sheet's last row the template is damaged (and the next row's number would
+            // overflow).
+            if (number < 1 || number > LastRow)
+                Fail("Numéro de ligne incorrect dans le modèle : " + std::to_string(number));
             const auto [entry, added] = index_->rows.try_emplace(number, Index::Row{r, {}});
             if (!added)
                 continue;

@@ -496,7 +496,10 @@ void LogTrace(const char* format, ...) noexcept
     char text[kTraceMax];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", arguments);
+    if (format)
+        std::vsnprintf(text, sizeof text, format, arguments);
+    else
+        text[0] = '\0';
     va_end(arguments);
     LogEvent(EVENTLOG_DEBUG_TYPE, kLogCategoryAssert, kMsgTrace, text);
 }

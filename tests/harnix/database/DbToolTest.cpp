@@ -17,8 +17,19 @@ namespace {
 
 int RunTool(const std::string& arguments)
 {
-    const std::string command =
-        "'" + std::string(HARNIX_DBTOOL) + "' " + arguments + " 2>/dev/null";
+    // The test folders lie under the build tree, whose path may hold spaces: that part of each
+    // path is quoted for the shell (the folders' own names hold none).
+    const std::string temporary = std::filesystem::temp_directory_path().string();
+    std::string quoted;
+    for (size_t at = 0;;) {
+        const size_t found = arguments.find(temporary, at);
+        quoted += arguments.substr(at, found - at);
+        if (found == std::string::npos)
+            break;
+        quoted += "'" + temporary + "'";
+        at = found + temporary.size();
+    }
+    const std::string command = "'" + std::string(HARNIX_DBTOOL) + "' " + quoted + " 2>/dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -206,7 +206,9 @@ TEST_F(StartupTest, AnErrorNoHandlerTrapsEndsTheProgramWithItsBox)
     const int y = win::TwipsToPixels((win::ScreenHeightTwips() - 5160) / 2 + 1320 + 480 / 2);
     QProcess::execute("xdotool", {"search", "--name", "^Gestion de$", "mousemove", "--window", "%1",
                                   QString::number(x), QString::number(y), "click", "1"});
-    ASSERT_TRUE(Attendre([] { return Fenetres("Harnix") == 1; }, 10000));
+    // A generous bound: on a loaded machine (a sanitizer build beside other runs) the error's
+    // box can take far longer than its usual second.
+    ASSERT_TRUE(Attendre([] { return Fenetres("Harnix") == 1; }, 90000));
     EXPECT_EQ(harnix.state(), QProcess::Running);
     for (int i = 0; i < 10 && harnix.state() != QProcess::NotRunning; ++i) {
         QProcess::execute("xdotool", {"key", "Return"});

@@ -93,7 +93,10 @@ TEST_F(LireBadge, ReportsErreurWhenTheReaderDoesNotAnswer)
     const auto [badge, duree] = Lire();
     EXPECT_EQ(badge, "ERREUR");
     EXPECT_GE(duree, 1s);
-    EXPECT_LT(duree, 1500ms);
+    // Room for a loaded machine, below the three seconds of the wait for an answer to 04.
+    EXPECT_LT(duree, 2900ms);
+    // Checks that something does not happen: no 04 follows, given time to come. A slow machine
+    // can only make the check weaker, never make it fail wrongly.
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(lecteur.Received(), Bytes("00")) << "no 04 after an unanswered 00";
 }

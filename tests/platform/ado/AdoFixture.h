@@ -19,10 +19,14 @@ namespace ado::testing {
 class TempDatabase
 {
 public:
-    explicit TempDatabase(std::string name = "zad.MDB", std::string password = "secret")
+    // The folder is made in `parent`, the tests' temporary folder unless given.
+    explicit TempDatabase(std::string name = "zad.MDB", std::string password = "secret",
+                          const std::filesystem::path& parent = {})
         : password_(std::move(password))
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ado-XXXXXX").string();
+        std::string pattern =
+            ((parent.empty() ? std::filesystem::temp_directory_path() : parent) / "ado-XXXXXX")
+                .string();
         folder_ = ::mkdtemp(pattern.data());
         path_ = (folder_ / name).string();
         ado::CreateDatabaseFile(path_, password_);

@@ -2,6 +2,7 @@
 // read-only run leaves nothing beside the file, a file that is not a database is never changed,
 // and the lock of a large transaction lets the program's other connections read.
 #include "AdoFixture.h"
+#include "AsNobody.h"
 #include "platform/vb/Convert.h"
 
 #include <gtest/gtest.h>
@@ -68,13 +69,12 @@ void LectureSeule(const fs::path& folder)
                                 fs::perms::others_exec);
 }
 
-// Runs the body with the rights of nobody (a superuser writes any file).
+// Runs the body with the rights of nobody (a superuser writes any file); root comes back even
+// when the body throws.
 void AsNobody(const std::function<void()>& body)
 {
-    const bool superuser = geteuid() == 0;
-    ASSERT_TRUE(!superuser || seteuid(65534) == 0);
+    ado::testing::AsNobody nobody;
     body();
-    ASSERT_TRUE(!superuser || seteuid(0) == 0);
 }
 
 TEST(Journal, AWriteAheadFileIsTakenInAndConvertedAtItsFirstOpen)
@@ -102,7 +102,10 @@ TEST(Journal, AReadOnlyRunLeavesNothingAndALaterRunSaves)
 {
     for (const bool writeAhead : {false, true}) {
         SCOPED_TRACE(writeAhead ? "a file of an earlier version" : "a file of this version");
-        TempDatabase db;
+        const auto parent = ado::testing::FolderNobodyReaches();
+        if (!parent)
+            GTEST_SKIP() << ado::testing::NobodyReachesNoFolder;
+        TempDatabase db("zad.MDB", "secret", *parent);
         UneLigne(db);
         if (writeAhead) {
             sqlite3* raw = nullptr;
@@ -131,7 +134,10 @@ TEST(Journal, AReadOnlyRunLeavesNothingAndALaterRunSaves)
 
 TEST(Journal, AFolderThatCannotBeWrittenIsReadOrSaysWhy)
 {
-    TempDatabase db;
+    const auto parent = ado::testing::FolderNobodyReaches();
+    if (!parent)
+        GTEST_SKIP() << ado::testing::NobodyReachesNoFolder;
+    TempDatabase db("zad.MDB", "secret", *parent);
     UneLigne(db);
     LectureSeule(db.Folder());
     AsNobody([&] {

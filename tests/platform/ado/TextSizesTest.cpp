@@ -3,6 +3,7 @@
 // views, virtual and attached tables; read-only files.
 
 #include "AdoFixture.h"
+#include "AsNobody.h"
 #include "platform/ado/Catalogue.h"
 #include "platform/ado/Command.h"
 #include "platform/vb/Convert.h"
@@ -14,8 +15,6 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -228,13 +227,17 @@ TEST_F(TextSizesTest, ReadOnlyFile)
 {
     c.Close();
     namespace fs = std::filesystem;
-    fs::permissions(db.Folder(), fs::perms::all);
-    fs::permissions(db.Path(),
+    const auto parent = ado::testing::FolderNobodyReaches();
+    if (!parent)
+        GTEST_SKIP() << ado::testing::NobodyReachesNoFolder;
+    ado::testing::TempDatabase copie("zad.MDB", "secret", *parent);
+    fs::copy_file(db.Path(), copie.Path(), fs::copy_options::overwrite_existing);
+    fs::permissions(copie.Folder(), fs::perms::all);
+    fs::permissions(copie.Path(),
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const bool superuser = geteuid() == 0;
-    ASSERT_TRUE(!superuser || seteuid(65534) == 0);
     {
-        ado::Connection readOnly = db.Open();
+        ado::testing::AsNobody nobody;
+        ado::Connection readOnly = copie.Open();
         EXPECT_TRUE(sqlite3_db_readonly(readOnly.Handle(), "main"));
         ado::Recordset rs;
         rs.Open("SELECT Nom FROM Articles", readOnly);
@@ -248,7 +251,6 @@ TEST_F(TextSizesTest, ReadOnlyFile)
                 << statement;
         }
     }
-    ASSERT_TRUE(!superuser || seteuid(0) == 0);
 }
 
 } // namespace

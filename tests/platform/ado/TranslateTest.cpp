@@ -3,10 +3,13 @@
 
 #include "platform/ado/Translate.h"
 #include "AdoFixture.h"
+#include "platform/ado/Guard.h"
 #include "platform/vb/Convert.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -250,6 +253,55 @@ TEST_F(Translate, ErrorsCarryTheDatabaseNumbers)
     EXPECT_EQ(ErrorOf([&] { c.Execute("SELEC * FROM Ventes"); }), vb::ErrDatabaseRefused);
     EXPECT_EQ(ErrorOf([&] { c.Execute("SELECT * FROM Absente"); }),
               static_cast<int32_t>(0x80040E37));
+}
+
+// A stored query or view another program wrote, which the translator cannot take, is refused
+// as the database's syntax error, which the caller's handler reports.
+TEST_F(Translate, AStatementTheTranslatorCannotTakeIsASyntaxError)
+{
+    for (const char* sql : {"SELECT CONVERT(DATETIME)", "SELECT CONVERT(DATETIME 1)",
+                            "SELECT CONVERT(DATETIME,)", "SELECT CONVERT(DATETIME, , 103)"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(ErrorOf([&] { c.Execute(sql); }), vb::ErrDatabaseRefused);
+        EXPECT_EQ(ErrorOf([&] { Rows(c, sql); }), vb::ErrDatabaseRefused);
+        EXPECT_EQ(ErrorOf([&] { ado::DefineView(c, "Vue", sql); }), vb::ErrDatabaseRefused);
+        EXPECT_EQ(ErrorOf([&] { ado::DefineQuery(c, "Requete", "", sql); }),
+                  vb::ErrDatabaseRefused);
+    }
+    EXPECT_EQ(ado::testing::Raised([&] { c.Execute("SELECT CONVERT(DATETIME)"); }).second,
+              "Erreur de syntaxe dans l'expression 'CONVERT(DATETIME)'.");
+    EXPECT_EQ(Rows(c, "SELECT CONVERT(DATETIME, '02/06/2024', 103) = #6/2/2024#"), (Table{{"1"}}));
+}
+
+TEST(StatementEntry, AStandardExceptionBecomesASyntaxErrorNamingTheStatement)
+{
+    const auto raised = ado::testing::Raised([] {
+        try {
+            throw std::length_error("basic_string");
+        } catch (...) {
+            ado::detail::RaiseForStatement("SELECT 1");
+        }
+    });
+    EXPECT_EQ(raised,
+              std::make_pair(vb::ErrDatabaseRefused,
+                             std::string("Erreur de syntaxe dans l'expression 'SELECT 1'.")));
+    EXPECT_EQ(ado::testing::Raised([] {
+                  try {
+                      throw std::bad_alloc();
+                  } catch (...) {
+                      ado::detail::RaiseForStatement("SELECT 1");
+                  }
+              }).first,
+              vb::ErrOutOfMemory);
+    // The runtime's error goes on as it was raised.
+    EXPECT_EQ(ado::testing::Raised([] {
+                  try {
+                      throw vb::Error(vb::ErrOverflow, "Dépassement de capacité");
+                  } catch (...) {
+                      ado::detail::RaiseForStatement("SELECT 1");
+                  }
+              }),
+              std::make_pair(vb::ErrOverflow, std::string("Dépassement de capacité")));
 }
 
 } // namespace

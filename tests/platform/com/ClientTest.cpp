@@ -22,6 +22,8 @@ protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
         m_server = ::dlopen(TEST_COM_SERVER, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_server, nullptr) << ::dlerror();

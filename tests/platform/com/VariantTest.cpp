@@ -106,7 +106,7 @@ TEST(VariantChangeType, ConversionMatrix)
         HRESULT hr = VariantChangeType(&result, &c.from, c.flags, c.to);
         EXPECT_EQ(hr, c.hr) << c.what;
         if (SUCCEEDED(c.hr) && SUCCEEDED(hr)) {
-            EXPECT_TRUE(result == c.expected)
+            EXPECT_TRUE(result == static_cast<const VARIANT&>(c.expected))
                 << c.what << ": got " << describe(result) << ", expected " << describe(c.expected);
         }
         if (FAILED(hr)) {

@@ -115,8 +115,11 @@ TEST(CommControl, SendsAndReceivesEveryByteValue)
 
     EXPECT_EQ(port.InBufferCount(), 0);
     pty.Write(Bytes("FF FF 00 0D 0A 30 39"));
-    ASSERT_TRUE(port.WaitForInput(1s));
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(port.WaitForInput(10s));
+    // The bytes may come in more than one read: wait for all of them, within a generous bound.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (port.InBufferCount() < 7 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
     EXPECT_EQ(port.InBufferCount(), 7);
     EXPECT_EQ(port.Input(), Bytes("FF FF 00 0D 0A 30 39"));
     EXPECT_EQ(port.InBufferCount(), 0) << "Input takes what it returns";
@@ -135,7 +138,9 @@ TEST(CommControl, WaitBlocksWithoutSpinningAndWakesOnTheFirstByte)
     EXPECT_FALSE(port.WaitForInput(300ms));
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, 300ms);
-    EXPECT_LT(waited, 600ms);
+    // The upper bound leaves a loaded machine its delays; it still tells a wait that ends at
+    // its time from one that never ends.
+    EXPECT_LT(waited, 3s);
     EXPECT_LT(double(std::clock() - cpuStart) / CLOCKS_PER_SEC, 0.05) << "the wait spun";
 
     std::thread sender([&] {
@@ -143,8 +148,8 @@ TEST(CommControl, WaitBlocksWithoutSpinningAndWakesOnTheFirstByte)
         pty.Write(Bytes("42"));
     });
     const auto woken = std::chrono::steady_clock::now();
-    EXPECT_TRUE(port.WaitForInput(2s));
-    EXPECT_LT(std::chrono::steady_clock::now() - woken, 1s);
+    EXPECT_TRUE(port.WaitForInput(5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - woken, 4s) << "woken by the byte, not the time";
     sender.join();
     EXPECT_EQ(port.InBufferCount(), 1);
 

@@ -4,6 +4,7 @@
 
 #include "platform/jet/Jet.h"
 #include "Damaged.h"
+#include "platform/jet/CopyLimits.h"
 #include "platform/jet/JetCopie.h"
 #include "platform/jet/Signature.h"
 
@@ -120,6 +121,24 @@ TEST_F(JetTest, AccentsAmountsAndRealNumbersOfAJet3File)
     EXPECT_LE(vb::CDbl(remise), 1.0);
 }
 
+// A date outside the calendar refuses the copy with a message naming the table, the row and the
+// column; nothing of the copy is left.
+TEST_F(JetTest, ADateOutsideTheCalendarIsRefusedNamingItsColumn)
+{
+    const std::string hors = (dossier_ / "hors.mdb").string();
+    jet::testing::WriteDateOutOfCalendar(JET_TEST_DATA, hors);
+    const std::string cible = (dossier_ / "copie.MDB").string();
+    try {
+        jet::CopyToDatabase(hors, cible);
+        ADD_FAILURE() << "no error";
+    } catch (const jet::RefusedValue& refus) {
+        EXPECT_EQ(refus.Description(), "la ligne 2 de la table « DateTest » est refusée : la "
+                                       "colonne « DateTimeCol » tient une date hors du calendrier "
+                                       "(6.1e+247)");
+    }
+    EXPECT_FALSE(std::filesystem::exists(cible));
+}
+
 TEST_F(JetTest, UnreadableFileLeavesNoTarget)
 {
     const std::string cible = (dossier_ / "copie.MDB").string();
@@ -211,10 +230,39 @@ TEST_F(JetApartTest, ACrashOrATimeOutIsAnUnreadableFile)
     EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(10));
     EXPECT_TRUE(RienALaCible());
 
+    // A refused value is reported as jetcopie gives it.
+    jet::SetCopierProgram(JETCOPIE);
+    const std::string hors = (dossier_ / "hors.mdb").string();
+    jet::testing::WriteDateOutOfCalendar(JET_TEST_DATA, hors);
+    EXPECT_NE(Echec([&] { jet::CopyApart(hors, Cible()); })
+                  .find("hors.mdb' : la ligne 2 de la table « DateTest » est refusée : la "
+                        "colonne « DateTimeCol » tient une date hors du calendrier (6.1e+247)."),
+              std::string::npos);
+    EXPECT_TRUE(RienALaCible());
+
     jet::SetCopierProgram((dossier_ / "aucun").string());
     EXPECT_NE(
         Echec([&] { jet::CopyApart(Source("nwind.mdb"), Cible()); }).find("impossible de démarrer"),
         std::string::npos);
+}
+
+// A catalogue whose properties never end makes the reader allocate without end: jetcopie's
+// address space is bounded, and the file is reported damaged well before the time limit.
+TEST_F(JetApartTest, ACatalogueThatNeverEndsIsADamagedFileWithinTheMemoryLimit)
+{
+    if (!jet::CopyMemoryLimited)
+        GTEST_SKIP() << "the sanitizers reserve more address space than jetcopie's limit, which "
+                        "such a build does not set: the reader would take all the memory";
+    jet::SetCopierProgram(JETCOPIE);
+    const std::string sansFin = (dossier_ / "sansfin.mdb").string();
+    jet::testing::WriteEndlessCatalogue(JET_TEST_DATA, sansFin);
+    const auto debut = std::chrono::steady_clock::now();
+    EXPECT_NE(Echec([&] { jet::CopyApart(sansFin, Cible()); })
+                  .find("sansfin.mdb' : le fichier est endommagé (sa lecture demandait plus de "
+                        "1024 Mo de mémoire)."),
+              std::string::npos);
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, jet::CopyTimeLimit);
+    EXPECT_TRUE(RienALaCible());
 }
 
 } // namespace

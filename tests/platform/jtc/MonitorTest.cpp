@@ -31,6 +31,8 @@ TEST(JTCMonitor, HolderReentersAndOthersWaitForTheLastUnlock)
         acquired = true;
     });
     monitor.unlock();
+    // Checks that something does not happen: the other thread, given time, still waits. A slow
+    // machine can only make the check weaker, never make it fail wrongly.
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(acquired) << "the monitor was taken while its holder still had one level";
     monitor.unlock();

@@ -1,5 +1,6 @@
 #pragma once
-// A fresh, empty registry store in a temporary folder for each test.
+// A fresh, empty registry store in a private temporary folder for each test, in a place the
+// store's trust rule accepts wherever the checkout lies.
 
 #include "platform/registry/Registry.h"
 
@@ -15,8 +16,16 @@ class RegistryFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Under TMPDIR: ctest gives the tests a folder of the build tree.
-        std::string pattern = std::filesystem::temp_directory_path() / "registry-test-XXXXXX";
+        // Under TMPDIR (ctest gives the tests a folder of the build tree), unless a folder above
+        // it belongs to another user (a checkout in another user's home): then under /tmp, whose
+        // sticky bit keeps others from replacing the store.
+        std::filesystem::path parent = std::filesystem::temp_directory_path();
+        if (!registry::isTrusted(parent))
+            parent = "/tmp";
+        if (!registry::isTrusted(parent))
+            GTEST_SKIP() << "no temporary folder that only this user or root can change: the "
+                            "store would be refused as access denied";
+        std::string pattern = parent / "registry-test-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_root = pattern;
         ::setenv("VARDEX_REGISTRY_ROOT", m_root.c_str(), 1);
@@ -26,7 +35,8 @@ protected:
     {
         registry::clearDeniedAccess();
         ::unsetenv("VARDEX_REGISTRY_ROOT");
-        std::filesystem::remove_all(m_root);
+        if (!m_root.empty())
+            std::filesystem::remove_all(m_root);
     }
 
     static bool keyExists(HKEY hive, const std::string& path)

@@ -60,6 +60,11 @@ TEST(Date, ArithmeticInDays)
     EXPECT_DOUBLE_EQ(Date{0.25} - Date{-1.25}, 1);
     EXPECT_VB_ERROR(Day(9999, 12, 31) + 1, ErrOverflow);
     EXPECT_VB_ERROR(Day(100, 1, 1) - 1, ErrOverflow);
+    // A serial no calendar holds (from a damaged file) overflows instead of being converted.
+    for (const double serial : {6.1e247, -6.1e247, std::nan("")}) {
+        EXPECT_VB_ERROR(Date{serial}.ToParts(), ErrOverflow);
+        EXPECT_VB_ERROR(Date{serial}.ToIsoText(), ErrOverflow);
+    }
 }
 
 TEST(Date, IsoTextOfTheDatabase)

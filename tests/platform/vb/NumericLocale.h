@@ -16,8 +16,9 @@ public:
         static const Folder folder;
         const std::filesystem::path target = folder.path / (name + ".UTF-8");
         if (!std::filesystem::exists(target / "LC_NUMERIC")) {
+            // Quoted: the build tree's path may hold a space.
             const std::string command =
-                "localedef -i " + name + " -f UTF-8 " + target.string() + " >/dev/null 2>&1";
+                "localedef -i " + name + " -f UTF-8 '" + target.string() + "' >/dev/null 2>&1";
             if (std::system(command.c_str()) != 0 &&
                 !std::filesystem::exists(target / "LC_NUMERIC")) {
                 return false;

@@ -16,8 +16,9 @@ protected:
     {
         locales = new TempDir;
         for (const char* name : {"fr_FR", "en_US"}) {
-            const std::string command = std::string("localedef -i ") + name + " -f UTF-8 " +
-                                        (*locales / name) + ".UTF-8 >/dev/null 2>&1";
+            // Quoted: the build tree's path may hold a space.
+            const std::string command = std::string("localedef -i ") + name + " -f UTF-8 '" +
+                                        (*locales / name) + ".UTF-8' >/dev/null 2>&1";
             if (std::system(command.c_str()) != 0)
                 missing = true;
         }

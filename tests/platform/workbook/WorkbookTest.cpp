@@ -122,6 +122,64 @@ TEST(Workbook, ControlCharactersAreLeftOutSoThatAStrictParserReadsTheSheet)
               "E8|xyz\xEF\xBF\xBD\xC3\xA9|10|0|-\n");
 }
 
+// A text another program wrote may not be valid UTF-8: each byte that starts no valid sequence
+// becomes U+FFFD, and a strict parser reads the sheet.
+TEST(Workbook, InvalidUtf8BecomesReplacementCharacters)
+{
+    TempDir dossier;
+    const std::string resultat = dossier / "Dotation.xlsx";
+    // What Python's ascii() writes of the text read back: U+FFFD as \ufffd.
+    const struct
+    {
+        const char* cellule;
+        const char* texte;
+        const char* lu;
+    } cas[] = {
+        {"E5", "caf\xE9 cr\xE8me", R"(caf\ufffd cr\ufffdme)"}, // Latin-1
+        {"E6",
+         "a\xED\xA0\x80"
+         "b",
+         R"(a\ufffd\ufffd\ufffdb)"}, // a lone surrogate
+        {"E7",
+         "a\xF4\x90\x80\x80"
+         "b",
+         R"(a\ufffd\ufffd\ufffd\ufffdb)"}, // past U+10FFFF
+        {"E8",
+         "a\xC0\xAF"
+         "b\xE0\x80\xAF",
+         R"(a\ufffd\ufffdb\ufffd\ufffd\ufffd)"},                                  // overlong
+        {"E9", "fin\xE2\x82", R"(fin\ufffd\ufffd)"},                              // cut short
+        {"E10", "\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80", R"(\xe9t\xe9 \U0001f600)"}, // valid
+    };
+    {
+        auto classeur = workbook::Workbook::Open(Modele);
+        workbook::Worksheet& feuille = classeur->Worksheets("Feuil1");
+        for (const auto& c : cas)
+            feuille.SetValue(c.cellule, c.texte);
+        classeur->SaveAs(resultat);
+    }
+    std::string attendu;
+    for (const auto& c : cas)
+        attendu += c.lu;
+    const std::string lu = workbook::testing::Python(
+        "import sys, zipfile, xml.parsers.expat\n"
+        "p = xml.parsers.expat.ParserCreate()\n"
+        "texts = []\n"
+        "p.CharacterDataHandler = texts.append\n"
+        "p.Parse(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'), True)\n"
+        "print(ascii(''.join(texts)))\n",
+        {resultat});
+    EXPECT_NE(lu.find(attendu + "'\n"), std::string::npos) << lu;
+}
+
+// A template row numbered past the sheet's last row is refused, with the row after it that
+// has no number of its own.
+TEST(Workbook, ATemplateRowPastTheLastRowIsRefused)
+{
+    auto classeur = workbook::Workbook::Open(HARNIX_WORKBOOK_CORPUS "/row-number-past-last-row");
+    EXPECT_EQ(ErrorOf([&] { classeur->Worksheets("Feuil1").SetValue("D5", "1"); }), 1004);
+}
+
 TEST(Workbook, ASaveThatFailsLeavesNoFileBehind)
 {
     TempDir dossier;

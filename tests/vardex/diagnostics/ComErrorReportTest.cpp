@@ -35,6 +35,8 @@ protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
     }
     void TearDown() override

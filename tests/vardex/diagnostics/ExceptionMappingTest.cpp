@@ -41,7 +41,7 @@ protected:
     {
         SupportFixture::SetUp();
         writeText(kLoggingKey + "\\plain", "DLLPath",
-                  std::string(FIXTURE_LOGGER_DIR) + "/plain_fixture.so");
+                  privateCopy(std::string(FIXTURE_LOGGER_DIR) + "/plain_fixture.so"));
         Records();
     }
 

@@ -164,6 +164,8 @@ protected:
     void SetUp() override
     {
         VardexRegistryFixture::SetUp();
+        if (IsSkipped())
+            return;
         int argc = 0;
         m_orb = CORBA::ORB_init(argc, nullptr, "");
         m_server = std::make_unique<ServerDouble>(m_orb);

@@ -17,6 +17,8 @@ protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_EQ(RunRegistrationCommand(), 0);
     }
 
@@ -37,6 +39,8 @@ protected:
     void SetUp() override
     {
         VardexRegistryFixture::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
     }
     void TearDown() override

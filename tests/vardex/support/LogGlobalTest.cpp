@@ -33,7 +33,7 @@ protected:
     void configureLogging()
     {
         writeText(kLoggingKey + "\\a", "DLLPath",
-                  std::string(FIXTURE_LOGGER_DIR) + "/vxlogger_fixture.so");
+                  privateCopy(std::string(FIXTURE_LOGGER_DIR) + "/vxlogger_fixture.so"));
         registry::denyAccess(HKEY_LOCAL_MACHINE,
                              "Software\\Halvorn Software\\8.0\\Shared Tools\\Strings",
                              registry::Access::Read);

@@ -30,7 +30,7 @@ protected:
     void addLibrary(const std::string& subkey, const std::string& file)
     {
         writeText(kLoggingKey + "\\" + subkey, "DLLPath",
-                  file.empty() ? "" : std::string(FIXTURE_LOGGER_DIR) + "/" + file);
+                  file.empty() ? "" : privateCopy(std::string(FIXTURE_LOGGER_DIR) + "/" + file));
     }
 
     // The calls the fixture libraries received, cleared.
@@ -153,11 +153,19 @@ TEST_F(LogTest, FailingLibrariesBecomeEventRecords)
     addLibrary("c", "throwing_fixture.so");
     addLibrary("d", "");
     addLibrary("e", "missing_library.so");
-    // A path without a full stop is found with the modules' extension (the test's own folder
-    // holds none; the checkout's may).
-    std::filesystem::copy_file(FIXTURE_LOGGER_DIR "/plain_fixture.so",
-                               m_root + "/plain_fixture.so");
-    writeText(kLoggingKey + "\\f", "DLLPath", m_root + "/plain_fixture");
+    // A path without a full stop is found with the modules' extension. The checkout's path may
+    // hold one (a folder made by mktemp, a version number): the library is copied into a
+    // private folder of /tmp, whose path holds none.
+    std::string bare = "/tmp/vardex-log-XXXXXX";
+    ASSERT_NE(::mkdtemp(bare.data()), nullptr);
+    const struct Removed
+    {
+        std::string folder;
+        ~Removed() { std::filesystem::remove_all(folder); }
+    } removed{bare};
+    bare += "/plain_fixture";
+    std::filesystem::copy_file(FIXTURE_LOGGER_DIR "/plain_fixture.so", bare + ".so");
+    writeText(kLoggingKey + "\\f", "DLLPath", bare);
     LogManager manager;
     AssertRecorder recorder;
     manager.Initialize(1, "");

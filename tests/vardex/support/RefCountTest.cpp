@@ -42,7 +42,8 @@ TEST(CRefCount, PointerCopiesShareOneObjectDeletedOnce)
         first->Release();
         CRefCountPtr<Counted> third;
         third = second;
-        third = third; // self-assignment keeps the count
+        CRefCountPtr<Counted>& same = third;
+        third = same; // self-assignment keeps the count
         EXPECT_EQ(third->AddRef(), 4);
         third->Release();
         CRefCountPtr<Counted> moved = std::move(third);

@@ -18,8 +18,7 @@
 
 namespace {
 
-constexpr LCID kEnglish = 0x409, kFrench = 0x40C, kFrenchCanada = 0xC0C, kGerman = 0x407,
-               kJapanese = 0x411;
+constexpr LCID kEnglish = 0x409, kFrenchCanada = 0xC0C, kGerman = 0x407, kJapanese = 0x411;
 
 class ResourceTest : public SupportFixture
 {

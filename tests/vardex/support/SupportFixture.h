@@ -5,6 +5,7 @@
 #include "tests/platform/registry/EventSocket.h"
 #include "tests/platform/registry/RegistryFixture.h"
 
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -15,6 +16,8 @@ protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
+        if (IsSkipped())
+            return;
         writeText("Software\\Halvorn Software\\8.0\\Shared Tools\\Strings", "Path",
                   VARDEX_RESOURCE_DIR);
         writeText("Software\\Halvorn Software\\8.0\\Shared Tools\\HTML", "Path",
@@ -41,6 +44,18 @@ protected:
         ::setenv("LANG", "en_US.UTF-8", 1);
         ::unsetenv("LC_ALL");
         ::unsetenv("LC_MESSAGES");
+    }
+
+    // The library copied into the test's private store folder, where a logging library is
+    // trusted wherever the checkout lies (the facility loads none from a folder another user
+    // could change); a missing library is named there too.
+    std::string privateCopy(const std::string& library) const
+    {
+        const std::filesystem::path copy =
+            std::filesystem::path(m_root) / std::filesystem::path(library).filename();
+        if (std::filesystem::exists(library))
+            std::filesystem::copy_file(library, copy, std::filesystem::copy_options::skip_existing);
+        return copy.string();
     }
 
     using RegistryFixture::writeText;
