@@ -20,7 +20,6 @@ packages=(
   mdbtools-dev
   xvfb xauth x11-utils xdotool
   poppler-utils zbar-tools
-  qt6-pdf-dev
   xdg-utils locales
   fonts-dejavu-core
   fonts-liberation qt6-translations-l10n
