@@ -3,6 +3,7 @@
 #include "platform/com/Com.h"
 #include "vardex/diagnostics/ComDiagnostics.h"
 #include "vardex/diagnostics/corbawstring.h"
+#include "vardex/diagnostics/listeneradapter.h"
 #include "vardex/diagnostics/vardexmodule.h"
 #include "vardex/support/scodepage.h"
 
@@ -52,6 +53,10 @@ RelayCount& Relays()
     static RelayCount* relays = new RelayCount;
     return *relays;
 }
+
+// Set on a relay thread: the end begun from within the client's listener (its exit) does not
+// wait for the relay it runs on.
+thread_local bool t_onRelay = false;
 
 // Counts a relay about to be made; false once relays are closed.
 bool EnterRelay()
@@ -103,8 +108,9 @@ void CloseRelays()
 
 bool WaitForRelayThreads(std::chrono::milliseconds limit)
 {
+    const int own = t_onRelay ? 1 : 0;
     std::unique_lock guard(Relays().lock);
-    return Relays().ended.wait_for(guard, limit, [] { return Relays().alive == 0; });
+    return Relays().ended.wait_for(guard, limit, [&] { return Relays().alive <= own; });
 }
 
 CDiagProbeListener_impl::CDiagProbeListener_impl(
@@ -139,8 +145,18 @@ void CDiagProbeListener_impl::free()
     JTCInitialize initialize;
     // A free that reaches a servant already replaced ends nothing: its listener has left the
     // table, and its cookie may name the successor's by now.
-    if (m_owner->DropListenerOf(this))
-        StartRelay([&] { return new (std::nothrow) FreeThread(m_pGIT, m_cookie); });
+    if (!m_owner->DropListenerOf(this))
+        return;
+    try {
+        PortableServer::POA_var adapter = ExistingListenerAdapter();
+        if (!CORBA::is_nil(adapter)) {
+            PortableServer::ObjectId_var id = adapter->servant_to_id(this);
+            adapter->deactivate_object(id);
+        }
+    } catch (const CORBA::Exception&) {
+        // the adapter went with the ORB or the end
+    }
+    StartRelay([&] { return new (std::nothrow) FreeThread(m_pGIT, m_cookie); });
 }
 
 MessageThread::MessageThread(const CRefCountPtr<CriticalGlobalInterfaceTable>& table, DWORD cookie,
@@ -160,6 +176,7 @@ void MessageThread::run()
     // A message whose relay runs once the process has begun to end is dropped.
     if (OrbOutOfReach())
         return;
+    t_onRelay = true;
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     try {
         if (ISDiagListener* listener = FetchListener(*m_pGIT, m_cookie)) {
@@ -189,6 +206,7 @@ FreeThread::~FreeThread()
 
 void FreeThread::run()
 {
+    t_onRelay = true;
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     try {
         if (ISDiagListener* listener = FetchListener(*m_pGIT, m_cookie)) {

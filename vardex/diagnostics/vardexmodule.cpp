@@ -9,6 +9,7 @@
 #include "vardex/diagnostics/ComTopic.h"
 #include "vardex/diagnostics/ComTopics.h"
 #include "vardex/diagnostics/DiagProbeListener.h"
+#include "vardex/diagnostics/listeneradapter.h"
 
 #include <atomic>
 #include <chrono>
@@ -31,27 +32,20 @@ _ATL_OBJMAP_ENTRY g_objectMap[] = {com::objectEntry<CComTopic>(), com::objectEnt
 std::atomic<bool> g_orbStarting{false};
 std::atomic<bool> g_ending{false};
 std::atomic<bool> g_forked{false};
-// The ORB the library started, never released: shut down as the process ends.
-std::atomic<CORBA::ORB_ptr> g_orb{nullptr};
 
-// The start of the end, once: no new message is relayed, then the running relays get 2 s to
-// end. Relays of a forked child were never its own.
+// The start of the end, once: no new message is relayed, the library's servants leave the ORB,
+// then the running relays get what is left of 2 s to end. The ORB is the host's as much as the
+// library's (one per process): it is neither shut down nor destroyed, and its threads, finding
+// none of the library's servants, answer the server with an exception and call nothing of the
+// library while the statics go. Relays of a forked child were never its own.
 void BeginEnd()
 {
     if (g_ending.exchange(true) || g_forked)
         return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     CloseRelays();
-    // The ORB's threads would go on serving the server, and starting threads, while the ORB's
-    // statics go: they end now, once the calls under way have returned (the servant only starts
-    // relays, and starts none by now).
-    if (CORBA::ORB_ptr orb = g_orb.load()) {
-        try {
-            orb->shutdown(true);
-        } catch (const CORBA::Exception&) {
-            // the host shut it down or destroyed it before
-        }
-    }
+    // Waits for the upcalls under way, which take no lock a call into the server holds.
+    DestroyListenerAdapter();
     WaitForRelayThreads(std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now()));
 }
@@ -102,12 +96,14 @@ OrbStartScope::OrbStartScope()
 
 OrbStartScope::~OrbStartScope()
 {
-    // Registered after the ORB's own exit steps, so run before them.
+    // Registered after the ORB's own exit steps, so run before them. The reference the ORB's
+    // start hands out is kept: the ORB is never released by the library.
     static std::once_flag once;
     std::call_once(once, [] {
         try {
             int argc = 0;
-            g_orb = CORBA::ORB_init(argc, nullptr, "");
+            static CORBA::ORB_ptr orb = CORBA::ORB_init(argc, nullptr, "");
+            (void)orb;
         } catch (const CORBA::Exception&) {
         }
         std::atexit(BeginEnd);

@@ -50,6 +50,8 @@ struct State
     bool registerResult = true;
     int registerDelayMs = 0;
     bool freeOnUnregister = false;
+    int unregisterFreesMade = 0;
+    bool freeWithinUnregister = false;
     bool messagesHeld = false;
     std::condition_variable messagesReleased;
     std::string serviceKind = "diagnostics";
@@ -121,35 +123,44 @@ public:
     {
         m_state.Check("registerDiagnosticsProbeListener");
         int delayMs = 0;
-        bool result = false;
         {
             std::lock_guard guard(m_state.lock);
-            m_state.listeners.push_back(
-                {NorvelDiagnosticsProbeListener::_duplicate(listener), topics});
             delayMs = m_state.registerDelayMs;
-            result = m_state.registerResult;
         }
+        // A slow server registers at the end of its call.
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        return result;
+        std::lock_guard guard(m_state.lock);
+        m_state.listeners.push_back({NorvelDiagnosticsProbeListener::_duplicate(listener), topics});
+        return m_state.registerResult;
     }
     CORBA::Boolean
     unregisterDiagnosticsProbeListener(NorvelDiagnosticsProbeListener_ptr listener) override
     {
         m_state.Check("unregisterDiagnosticsProbeListener");
         bool freeFirst = false;
+        bool freeWithin = false;
         {
             std::lock_guard guard(m_state.lock);
             freeFirst = m_state.freeOnUnregister;
+            freeWithin = m_state.freeWithinUnregister;
+        }
+        if (freeWithin) {
+            try {
+                listener->free();
+            } catch (const CORBA::SystemException&) {
+            }
         }
         if (freeFirst) {
             NorvelDiagnosticsProbeListener::_var_type target =
                 NorvelDiagnosticsProbeListener::_duplicate(listener);
-            std::thread([target] {
+            std::thread([this, target] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
                 try {
                     target->free();
                 } catch (const CORBA::SystemException&) {
                 }
+                std::lock_guard guard(m_state.lock);
+                ++m_state.unregisterFreesMade;
             }).detach();
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
         }
@@ -314,6 +325,16 @@ public:
     {
         std::lock_guard guard(m_state.lock);
         m_state.freeOnUnregister = freeFirst;
+    }
+    void setFreeWithinUnregister(CORBA::Boolean freeWithin) override
+    {
+        std::lock_guard guard(m_state.lock);
+        m_state.freeWithinUnregister = freeWithin;
+    }
+    CORBA::Long unregisterFreesMade() override
+    {
+        std::lock_guard guard(m_state.lock);
+        return m_state.unregisterFreesMade;
     }
     void die() override { ::raise(SIGKILL); }
 

@@ -128,6 +128,19 @@ public:
         m_pid = -1;
         return status;
     }
+    // The exit status, or -1 when the program has not ended within the limit (it is killed).
+    int WaitAtMost(std::chrono::milliseconds limit)
+    {
+        const auto deadline = Clock::now() + limit;
+        int status = -1;
+        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline)
+                return -1;
+            std::this_thread::sleep_for(10ms);
+        }
+        m_pid = -1;
+        return status;
+    }
     std::string Errors() const
     {
         std::string text;
@@ -164,6 +177,11 @@ protected:
     void SetUp() override
     {
         VardexRegistryFixture::SetUp();
+        // The error report component, which gives the host's failed calls their error
+        // information.
+        const std::string command =
+            std::string(REGSVR) + " '" + ERROR_REPORT_COMPONENT + "' > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
         int argc = 0;
         m_orb = CORBA::ORB_init(argc, nullptr, "");
         m_server = std::make_unique<ServerDouble>(m_orb);
@@ -259,6 +277,96 @@ TEST_F(VardexHost, EndsCleanlyWithObjectsStillHeld)
         StopFlood();
         m_server.reset(); // before the next one, which would keep its input open
         m_server = std::make_unique<ServerDouble>(m_orb);
+    }
+}
+
+// A host that is a CORBA program itself keeps its ORB: it starts the ORB before or after
+// Vardex, and after main returned (Vardex's end behind it) its ORB still runs, serves its remote
+// call, and shuts down and is destroyed by the host, without a try block; the host's own
+// destruction of its ORB, while Vardex is still registered, finds nothing of Vardex's. Each ends
+// with status 0 within 2.5 s of main's return.
+TEST_F(VardexHost, AHostKeepsItsOwnOrbToItsEnd)
+{
+    const std::vector<std::string> hostEnd = {"host-orb-running yes", "host-call ready",
+                                              "host-orb-destroyed"};
+    const std::string unregisterAtExit =
+        "unregister-at-exit 0x80004028 The process is ending: Vardex serves no more calls.";
+    struct Case
+    {
+        const char* mode;
+        std::vector<std::string> atExit;
+    };
+    const Case cases[] = {
+        {"orb-before", {unregisterAtExit, "released-at-exit"}},
+        {"orb-after", {unregisterAtExit, "released-at-exit"}},
+        {"destroy-at-exit", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::unique_ptr<Host> host = Run(c.mode, false);
+        EXPECT_EQ(host->NextLine(), "main-returns");
+        const Clock::time_point returned = Clock::now();
+        std::vector<std::string> lines = host->Rest();
+        const int status = host->WaitAtMost(10s);
+        EXPECT_LT(Clock::now() - returned, 2500ms);
+        ExpectCleanEnd(*host, status);
+        std::vector<std::string> expected = {"registered", "main-returns"};
+        expected.insert(expected.end(), c.atExit.begin(), c.atExit.end());
+        expected.insert(expected.end(), hostEnd.begin(), hostEnd.end());
+        EXPECT_EQ(lines, expected);
+        m_server.reset();
+        m_server = std::make_unique<ServerDouble>(m_orb);
+    }
+}
+
+// A host that destroys its ORB while Vardex is registered: the ORB finds nothing of Vardex's
+// left, the host goes on, and Vardex's next call fails and says why.
+TEST_F(VardexHost, AHostMayDestroyItsOrbWhileRegistered)
+{
+    std::unique_ptr<Host> host = Run("destroy-during", false);
+    std::vector<std::string> lines = host->Rest();
+    const int status = host->WaitAtMost(10s);
+    ExpectCleanEnd(*host, status);
+    ASSERT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[1], "host-orb-running yes");
+    EXPECT_EQ(lines[2], "host-call ready");
+    EXPECT_EQ(lines[3], "host-orb-destroyed");
+    const std::vector<std::string> words = Words(lines[4]);
+    ASSERT_GE(words.size(), 3u) << lines[4];
+    EXPECT_EQ(words[0], "unregister-after-destroy");
+    EXPECT_EQ(words[1].substr(0, 3), "0x8") << lines[4];
+    EXPECT_NE(words[2], "-") << "no error information: " << lines[4];
+    EXPECT_EQ(lines[5], "main-returns");
+}
+
+// The end waits for nothing beyond its 2 s: not for another thread's call into a stopped server
+// without a limit, nor, when the listener itself calls exit(), for the relay it runs on.
+TEST_F(VardexHost, TheEndWaitsAtMostItsTwoSeconds)
+{
+    {
+        SCOPED_TRACE("exit-in-call");
+        std::unique_ptr<Host> host = Run("exit-in-call", false);
+        ASSERT_EQ(host->NextLine(), "pause-server");
+        m_server->Pause();
+        host->Tell("paused");
+        EXPECT_EQ(host->NextLine(), "exiting");
+        const Clock::time_point exiting = Clock::now();
+        const int status = host->WaitAtMost(10s);
+        EXPECT_LT(Clock::now() - exiting, 2500ms);
+        ExpectCleanEnd(*host, status);
+        m_server->Resume();
+    }
+    m_server.reset();
+    m_server = std::make_unique<ServerDouble>(m_orb);
+    {
+        SCOPED_TRACE("exit-in-listener");
+        std::unique_ptr<Host> host = Run("exit-in-listener", false);
+        EXPECT_EQ(host->NextLine(), "listener-exits");
+        const Clock::time_point exiting = Clock::now();
+        const int status = host->WaitAtMost(10s);
+        // Its own relay is not waited for: far less than the 2 s the others get.
+        EXPECT_LT(Clock::now() - exiting, 1500ms);
+        ExpectCleanEnd(*host, status);
     }
 }
 
