@@ -56,16 +56,21 @@ CComDiagnostics::CComDiagnostics()
 void CComDiagnostics::FinalRelease()
 {
     if (OrbOutOfReach()) {
-        // Neither the server nor the adapter is told: the registration ends with the process.
-        KeepForGood(m_pCorbaListener._retn());
-        KeepForGood(new CRefCountPtr<CInfoDiagnostics>(std::move(m_pDiagnostics)));
-        SetServant(nullptr);
-        // A forked child's table may be locked by a thread of the parent for good.
-        if (HaveCookie() && m_pGIT && !ForkedAfterOrb()) {
-            SApartmentScope apartment;
-            m_pGIT->RevokeInterfaceFromGlobal(m_listenerCookie);
+        try {
+            // Neither the server nor the adapter is told: the registration ends with the
+            // process.
+            KeepForGood(m_pCorbaListener._retn());
+            KeepForGood(new CRefCountPtr<CInfoDiagnostics>(std::move(m_pDiagnostics)));
+            SetServant(nullptr);
+            // A forked child's table may be locked by a thread of the parent for good.
+            if (HaveCookie() && m_pGIT && !ForkedAfterOrb()) {
+                SApartmentScope apartment;
+                m_pGIT->RevokeInterfaceFromGlobal(m_listenerCookie);
+            }
+            m_pGIT = nullptr;
+        } catch (...) {
+            // what could not be kept goes with the process
         }
-        m_pGIT = nullptr;
     }
     try {
         if (m_registered && !OrbOutOfReach()) {
@@ -218,7 +223,7 @@ void CComDiagnostics::ReleaseServant()
     try {
         if (m_pDiagnostics)
             m_pDiagnostics->DisconnectListener(m_pCorbaListener);
-    } catch (const GenericClientException&) {
+    } catch (...) {
         // the reference goes all the same
     }
     m_pCorbaListener = Norvel::Norveldiag::NorvelDiagnosticsProbeListener::_nil();

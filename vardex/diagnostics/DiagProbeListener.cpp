@@ -5,6 +5,7 @@
 #include "vardex/diagnostics/corbawstring.h"
 #include "vardex/diagnostics/listeneradapter.h"
 #include "vardex/diagnostics/vardexmodule.h"
+#include "vardex/support/sassert.h"
 #include "vardex/support/scodepage.h"
 
 #include <condition_variable>
@@ -75,6 +76,15 @@ void LeaveRelay()
         Relays().ended.notify_all();
 }
 
+// Records what an upcall of the server dropped because of a failure on the way.
+void LogDropped(const char* what) noexcept
+{
+    try {
+        LogAssert(__FILE__, SASSERT_STR(__LINE__), "upcall failed", what);
+    } catch (...) {
+    }
+}
+
 // Makes and starts a relay thread, counted from before it is made; nothing once relays are
 // closed. A thread that cannot be made or started drops its call.
 template <class Make> void StartRelay(Make make)
@@ -131,16 +141,30 @@ CDiagProbeListener_impl::~CDiagProbeListener_impl()
 void CDiagProbeListener_impl::diagnosticMessage(const CORBA::WChar* topic, CORBA::Short verbosity,
                                                 const CORBA::WChar* message)
 {
-    JTCInitialize initialize;
-    StartRelay([&] {
-        return new (std::nothrow) MessageThread(m_pGIT, m_cookie, AnsiFromCorba(topic), verbosity,
-                                                AnsiFromCorba(message));
-    });
+    try {
+        JTCInitialize initialize;
+        StartRelay([&] {
+            return new (std::nothrow) MessageThread(m_pGIT, m_cookie, AnsiFromCorba(topic),
+                                                    verbosity, AnsiFromCorba(message));
+        });
+    } catch (...) {
+        // Nothing leaves an upcall into the ORB's thread: the message is dropped.
+        LogDropped("a message of the server");
+    }
 }
 
 void CDiagProbeListener_impl::topicalFilterUpdated(const Norvel::Norveldiag::SeqTopicVerbosity&) {}
 
 void CDiagProbeListener_impl::free()
+{
+    try {
+        Free();
+    } catch (...) {
+        LogDropped("the server's free");
+    }
+}
+
+void CDiagProbeListener_impl::Free()
 {
     JTCInitialize initialize;
     // A free that reaches a servant already replaced ends nothing: its listener has left the
@@ -153,7 +177,7 @@ void CDiagProbeListener_impl::free()
             PortableServer::ObjectId_var id = adapter->servant_to_id(this);
             adapter->deactivate_object(id);
         }
-    } catch (const CORBA::Exception&) {
+    } catch (...) {
         // the adapter went with the ORB or the end
     }
     StartRelay([&] { return new (std::nothrow) FreeThread(m_pGIT, m_cookie); });

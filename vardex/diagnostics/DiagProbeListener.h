@@ -32,6 +32,8 @@ public:
     void free() override;
 
 private:
+    void Free();
+
     CComDiagnostics* m_owner;
     CRefCountPtr<CriticalGlobalInterfaceTable> m_pGIT;
     DWORD m_cookie;

@@ -26,6 +26,18 @@ constexpr const char* kSource = "infodiagnostics.cpp";
 
 // The ORB keeps no "was initialised" answer of its own: the library notes its first ORB.
 std::atomic<bool> g_orbWasInitialized{false};
+// The calls into the report server under way, in every client and behind them.
+std::atomic<int> g_callsUnderWay{0};
+
+// Counts a call into the server for its lifetime.
+class CallUnderWay
+{
+public:
+    CallUnderWay() { ++g_callsUnderWay; }
+    ~CallUnderWay() { --g_callsUnderWay; }
+    CallUnderWay(const CallUnderWay&) = delete;
+    CallUnderWay& operator=(const CallUnderWay&) = delete;
+};
 
 } // namespace
 
@@ -114,6 +126,7 @@ void UndoLateRegistration(Norvel::Norveldiag::NorvelDiagnostics_ptr service,
         Norvel::Norveldiag::NorvelDiagnosticsProbeListener::_duplicate(listener);
     try {
         std::thread([server, dead] {
+            CallUnderWay underWay;
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             bool removed = false;
             while (std::chrono::steady_clock::now() < deadline) {
@@ -133,6 +146,11 @@ void UndoLateRegistration(Norvel::Norveldiag::NorvelDiagnostics_ptr service,
 }
 
 } // namespace
+
+bool CInfoDiagnostics::CallsUnderWay()
+{
+    return g_callsUnderWay > 0;
+}
 
 bool CInfoDiagnostics::Connect(const char* factoryReference)
 {
@@ -177,6 +195,7 @@ bool CInfoDiagnostics::InitializeOrb()
 
 bool CInfoDiagnostics::ResolveService(const char* factoryReference)
 {
+    CallUnderWay underWay;
     JTCSynchronized guard(m_monitor);
     if (!EnsureOrb())
         return false;
@@ -222,6 +241,7 @@ bool CInfoDiagnostics::EnsureOrb()
 
 bool CInfoDiagnostics::RegisterListener(ProbeListener listener, const TopicSeq& topics)
 {
+    CallUnderWay underWay;
     JTCSynchronized guard(m_monitor);
     EnsureOrb();
     if (CORBA::is_nil(m_service))
@@ -242,6 +262,7 @@ bool CInfoDiagnostics::RegisterListener(ProbeListener listener, const TopicSeq& 
 
 bool CInfoDiagnostics::UnregisterListener(ProbeListener listener)
 {
+    CallUnderWay underWay;
     JTCSynchronized guard(m_monitor);
     if (!m_orbInitialized)
         REPORT_CHECK("m_initialized");
@@ -257,6 +278,7 @@ bool CInfoDiagnostics::UnregisterListener(ProbeListener listener)
 
 bool CInfoDiagnostics::GetTopics(Norvel::Norveldiag::SeqTopicVerbosity_var& holder)
 {
+    CallUnderWay underWay;
     JTCSynchronized guard(m_monitor);
     EnsureOrb();
     if (CORBA::is_nil(m_service))
@@ -270,6 +292,7 @@ bool CInfoDiagnostics::GetTopics(Norvel::Norveldiag::SeqTopicVerbosity_var& hold
 
 bool CInfoDiagnostics::ChangeListenerFilter(ProbeListener listener, const TopicSeq& topics)
 {
+    CallUnderWay underWay;
     JTCSynchronized guard(m_monitor);
     EnsureOrb();
     if (CORBA::is_nil(m_service))
@@ -316,6 +339,7 @@ CInfoDiagnostics::ActivateListener(POA_Norvel::Norveldiag::NorvelDiagnosticsProb
 
 bool CInfoDiagnostics::IsServiceAlive()
 {
+    CallUnderWay underWay;
     JTCSynchronized guard(m_monitor);
     if (CORBA::is_nil(m_service))
         return false;

@@ -59,6 +59,8 @@ public:
     bool ResolveService(const char* factoryReference);
 
     bool IsOrbInitialized() const { return m_orbInitialized; }
+    // Whether a call into the server is under way, in any client (an undoing included).
+    static bool CallsUnderWay();
     bool IsConnected() const { return m_connected; }
 
 protected:

@@ -59,11 +59,11 @@ void DestroyListenerAdapter() noexcept
     if (CORBA::is_nil(poa))
         return;
     try {
-        poa->destroy(false, true);
+        poa->destroy(true, true);
     } catch (const CORBA::BAD_INV_ORDER&) {
         // The end began within an upcall of the adapter, which cannot wait for itself.
         try {
-            poa->destroy(false, false);
+            poa->destroy(true, false);
         } catch (...) {
         }
     } catch (...) {

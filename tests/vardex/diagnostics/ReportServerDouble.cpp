@@ -16,6 +16,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -34,6 +35,29 @@ struct Abuse
     Norvel::MessageSeq messages;
     CORBA::WString_var details;
     CORBA::Any supplErrInfo;
+};
+
+// norvel_abuse as a damaged server writes it: its supplErrInfo's type is a fixed of 40 digits
+// (31 at most), followed by 21 octets of digits.
+class DamagedAbuse : public Norvel::norvel_abuse
+{
+public:
+    void _raise() const override { throw *this; }
+    CORBA::Exception* _NP_duplicate() const override { return new DamagedAbuse(*this); }
+
+private:
+    void _NP_marshal(cdrStream& s) const override
+    {
+        errCode >>= s;
+        messages >>= s;
+        s.marshalWString(details.in());
+        CORBA::ULong(CORBA::tk_fixed) >>= s;
+        CORBA::UShort(40) >>= s;
+        CORBA::Short(0) >>= s;
+        for (int i = 0; i < 20; ++i)
+            s.marshalOctet(0x11);
+        s.marshalOctet(0x1c);
+    }
 };
 
 struct Listener
@@ -57,6 +81,7 @@ struct State
     std::string serviceKind = "diagnostics";
     std::map<std::string, Abuse> abuses;
     std::map<std::string, std::string> others;
+    std::set<std::string> damaged;
     std::vector<Listener> listeners;
     CORBA::Object_var service;
     CORBA::Object_var factory;
@@ -65,6 +90,10 @@ struct State
     void Check(const char* operation)
     {
         std::unique_lock guard(lock);
+        if (damaged.count(operation)) {
+            guard.unlock();
+            throw DamagedAbuse();
+        }
         auto abuse = abuses.find(operation);
         if (abuse != abuses.end()) {
             const Abuse& a = abuse->second;
@@ -275,10 +304,16 @@ public:
     {
         std::lock_guard guard(m_state.lock);
         m_state.abuses.erase(operation);
+        m_state.damaged.erase(operation);
         if (*kind)
             m_state.others[operation] = kind;
         else
             m_state.others.erase(operation);
+    }
+    void raiseDamagedAbuse(const char* operation) override
+    {
+        std::lock_guard guard(m_state.lock);
+        m_state.damaged.insert(operation);
     }
     CORBA::Long listenerCount() override
     {

@@ -65,6 +65,14 @@ void ExpectTopicsInOrder(ISTopics* topics, const std::vector<bool>& kept)
     next->Release();
 }
 
+// 100 000 topics; the sanitizer builds, many times slower at every step, take 20 000, where a
+// deletion that walks the collection still takes the emptying far past the bound.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kTopics = 20000;
+#else
+constexpr int kTopics = 100000;
+#endif
+
 // Emptying a collection one topic at a time costs a few times building it, whatever the order:
 // no deletion walks the whole index or moves the later elements. The aim of the plain build is 5
 // times (see the benchmark); the bound leaves room for the sanitizer builds and a loaded
@@ -73,7 +81,6 @@ void ExpectTopicsInOrder(ISTopics* topics, const std::vector<bool>& kept)
 // addition.
 TEST_F(TopicsDelete, EmptyingALargeCollectionCostsAFewTimesBuildingIt)
 {
-    constexpr int kTopics = 100000;
     constexpr int kBound = 20;
     using Clock = std::chrono::steady_clock;
     std::vector<int> ascending(kTopics);

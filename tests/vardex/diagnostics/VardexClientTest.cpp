@@ -601,6 +601,29 @@ TEST_F(VardexClient, AServerThatFreesWithinItsUnregistrationEndsItAtOnce)
     sink->Release();
 }
 
+// A server exception whose data the ORB cannot decode (a damaged fixed type, on which omniORB
+// gives up with its own fatal exception) fails the call with the mapping of a damaged reply,
+// MARSHAL, and ends nothing else: the registration stays until an unregistration succeeds.
+TEST_F(VardexClient, ADamagedServerExceptionFailsTheCallAndNothingMore)
+{
+    StartServer();
+    CComPtr<ISDiagnostics> diagnostics = Connected();
+    auto* sink = new Sink;
+    ASSERT_EQ(diagnostics->RegisterProbeListener(sink, NewTopics({{"SQL", 1}})), S_OK);
+    for (const char* operation : {"getTopics", "unregisterDiagnosticsProbeListener"})
+        m_server->Control()->raiseDamagedAbuse(operation);
+
+    CComPtr<ISTopics> topics;
+    EXPECT_EQ(diagnostics->get_Topics(&topics), HRESULT(0x80040803));
+    EXPECT_EQ(diagnostics->UnregisterProbeListener(), HRESULT(0x80040803));
+    EXPECT_EQ(Registered(diagnostics), 1);
+    for (const char* operation : {"getTopics", "unregisterDiagnosticsProbeListener"})
+        m_server->Control()->raiseOther(operation, "");
+    EXPECT_EQ(diagnostics->UnregisterProbeListener(), S_OK);
+    diagnostics.Release();
+    sink->Release();
+}
+
 // Whatever way a registration ends, its servant and its entry in the interface table go with it:
 // the client's listener is held by nothing but the client, and the library can be unloaded.
 TEST_F(VardexClient, EndedRegistrationsLeaveNeitherServantNorListenerBehind)

@@ -1,7 +1,8 @@
 // A COM host of libvardex.so for the tests of a host's edges: how it ends and how it forks. It
-// links the component runtime (the library is loaded by CoCreateInstance) and, for the modes of
-// a host that is a CORBA program itself, the ORB and the server's stubs; it keeps its
-// Diagnostics object in a global, as hosts do.
+// links the component runtime only (the library, and with it the ORB, is loaded by
+// CoCreateInstance) and keeps its Diagnostics object in a global, as hosts do. Built with
+// VARDEX_CORBA_HOST (vardexorbhost) it is a CORBA program itself, linking the ORB and the
+// server's stubs, for the modes orb-* and destroy-*.
 //
 //   vardexhost MODE FACTORY-REFERENCE
 //
@@ -34,10 +35,13 @@
 // no relay has been in its listener and no thread started or ended for a while. Its ORB keeps
 // its idle workers meanwhile.
 
-#include "implserv.hh"
 #include "platform/com/Atl.h"
 #include "tests/vardex/diagnostics/StaticListener.h"
 #include "vardex/diagnostics/VeltrixDiagnosticsLib.h"
+
+#ifdef VARDEX_CORBA_HOST
+#include "implserv.hh"
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -165,6 +169,7 @@ HRESULT Connect(ISDiagnostics* diagnostics, const char* reference)
     return internal->ConnectService(CComBSTR(reference));
 }
 
+#ifdef VARDEX_CORBA_HOST
 // The host's own ORB, when the host is a CORBA program: run on a thread of its own until the
 // host shuts it down from the destructor, after main returned and after Vardex's end. Nothing
 // there is in a try block: an exception would end the host.
@@ -205,6 +210,11 @@ struct HostOrb
             CallAndDestroy();
     }
 } g_hostOrb;
+#endif
+
+// The object a host keeps for good, never released (volatile: the store is kept, so that the
+// object stays reachable to the leak check).
+ISDiagnostics* volatile g_neverReleased = nullptr;
 
 // The host's global: unregisters and releases in its destructor, after main has returned.
 struct Holder
@@ -316,22 +326,27 @@ int main(int argc, char** argv)
 #endif
     if (mode == "exit-in-call")
         ::setenv("VARDEX_CALL_TIMEOUT_MS", "0", 1);
+#ifdef VARDEX_CORBA_HOST
     const bool orbBefore =
         mode == "orb-before" || mode == "destroy-during" || mode == "destroy-at-exit";
     if (orbBefore)
         g_hostOrb.Start(reference);
+#endif
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     CComPtr<ISDiagnostics> diagnostics = NewDiagnostics();
     if (!diagnostics || FAILED(Connect(diagnostics, reference)))
         return 3;
     if (FAILED(diagnostics->RegisterProbeListener(&g_listener, NewTopics())))
         return 4;
+#ifdef VARDEX_CORBA_HOST
     if (mode == "orb-after")
         g_hostOrb.Start(reference);
+#endif
     g_listener.slow = mode == "slow";
     g_listener.exits = mode == "exit-in-listener";
-    if (mode == "never-released" || mode == "destroy-at-exit")
-        diagnostics.Detach();
+    // The listener's exit reads no global main wrote (it runs on a relay thread).
+    if (mode == "never-released" || mode == "destroy-at-exit" || mode == "exit-in-listener")
+        g_neverReleased = diagnostics.Detach();
     else if (mode != "destroy-during")
         g_holder.diagnostics = diagnostics;
     Say("registered");
@@ -358,11 +373,13 @@ int main(int argc, char** argv)
         return 5;
     if (mode == "fork")
         ForkUnderFlood(diagnostics, reference);
+#ifdef VARDEX_CORBA_HOST
     if (mode == "destroy-during") {
         g_hostOrb.CallAndDestroy();
         const HRESULT hr = diagnostics->UnregisterProbeListener();
         Say("unregister-after-destroy " + Hex(hr) + " " + ErrorText());
     }
+#endif
     diagnostics.Release();
     CoUninitialize();
     Say("main-returns");

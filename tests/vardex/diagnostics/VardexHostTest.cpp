@@ -62,7 +62,11 @@ public:
         for (std::string& variable : environment)
             variables.push_back(variable.data());
         variables.push_back(nullptr);
-        char* arguments[] = {const_cast<char*>(VARDEX_HOST), const_cast<char*>(mode.c_str()),
+        // The modes of a host that uses CORBA itself run the host that links the ORB.
+        const char* program = mode.starts_with("orb-") || mode.starts_with("destroy-")
+                                  ? VARDEX_ORB_HOST
+                                  : VARDEX_HOST;
+        char* arguments[] = {const_cast<char*>(program), const_cast<char*>(mode.c_str()),
                              const_cast<char*>(reference.c_str()), nullptr};
         m_pid = ::fork();
         if (m_pid == 0) {
@@ -71,7 +75,7 @@ public:
             ::dup2(m_errors, STDERR_FILENO);
             for (int end : {input[0], input[1], output[0], output[1]})
                 ::close(end);
-            ::execve(VARDEX_HOST, arguments, variables.data());
+            ::execve(program, arguments, variables.data());
             ::_exit(127);
         }
         ::close(input[0]);
