@@ -51,10 +51,10 @@ void ShutDownOrb(std::chrono::steady_clock::time_point deadline)
         std::condition_variable done;
         bool finished = false;
     };
-    // Never destroyed: the thread may outlive the wait.
-    auto* shutdown = new Shutdown;
+    // Never destroyed: the thread may outlive the wait (the end runs once).
+    static auto* shutdown = new Shutdown;
     try {
-        std::thread([shutdown] {
+        std::thread([] {
             try {
                 int argc = 0;
                 CORBA::ORB_var orb = CORBA::ORB_init(argc, nullptr, "");
