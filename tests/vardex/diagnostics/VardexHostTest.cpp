@@ -31,16 +31,20 @@ using Clock = std::chrono::steady_clock;
 // The host's environment: the test's own, made before the fork, since the forked test process
 // must not allocate before its exec. The forking host runs without AddressSanitizer's leak check
 // at exit: its child's would look for the parent's threads, which did not follow it, and report
-// as leaked what only they held. Its calls and its exit are checked all the same.
+// as leaked what only they held. Its calls and its exit are checked all the same. ThreadSanitizer's
+// own second of wait at a process's exit (atexit_sleep_ms) is left out of the host's, whose exit
+// is timed.
 std::vector<std::string> HostEnvironment(const std::string& mode)
 {
     std::vector<std::string> environment;
     for (char** variable = environ; *variable; ++variable)
         environment.emplace_back(*variable);
-    if (mode == "fork")
-        for (std::string& variable : environment)
-            if (variable.starts_with("ASAN_OPTIONS="))
-                variable += ":detect_leaks=0";
+    for (std::string& variable : environment) {
+        if (mode == "fork" && variable.starts_with("ASAN_OPTIONS="))
+            variable += ":detect_leaks=0";
+        if (variable.starts_with("TSAN_OPTIONS="))
+            variable += ":atexit_sleep_ms=0";
+    }
     return environment;
 }
 
@@ -276,8 +280,8 @@ TEST_F(VardexHost, EndsCleanlyWithObjectsStillHeld)
         }
         EXPECT_EQ(lines, expected);
         // The relays get 2 s at most (the ORB's shutdown included); the listener's call lasts
-        // 6 s.
-        EXPECT_LT(exitTime, 5s);
+        // 6 s. The whole exit ends within 2.5 s.
+        EXPECT_LT(exitTime, 2500ms);
         StopFlood();
         m_server.reset(); // before the next one, which would keep its input open
         m_server = std::make_unique<ServerDouble>(m_orb);
