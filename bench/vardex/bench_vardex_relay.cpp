@@ -150,8 +150,9 @@ void RunBatches(benchmark::State& state, Counter& counter)
 void Relay(benchmark::State& state)
 {
     World& world = TheWorld();
-    Counter counter;
-    Sink sink(counter);
+    // Static: relay threads may still call the listener once the unregistration has returned.
+    static Counter counter;
+    static Sink sink(counter);
     CComPtr<ISTopics> topics;
     CoCreateInstance(CLSID_Topics, nullptr, CLSCTX_INPROC_SERVER, ISTopics::iid,
                      reinterpret_cast<void**>(&topics));
