@@ -6,8 +6,10 @@
 // The server double sends a batch of oneway calls in a loop; the figure is the batch over the time
 // until its last message arrived.
 
+#include "bench/vardex/RegisteredVardex.h"
 #include "platform/com/Atl.h"
 #include "tests/vardex/diagnostics/ServerDouble.h"
+#include "tests/vardex/diagnostics/StaticListener.h"
 #include "vardex/diagnostics/VeltrixDiagnosticsLib.h"
 
 #include "implserv.hh"
@@ -17,7 +19,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -59,32 +60,15 @@ private:
     long m_target = 0;
 };
 
-class Sink : public ISDiagListener
+class Sink : public StaticListener
 {
 public:
     explicit Sink(Counter& counter) : m_counter(counter) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (riid != IID_IUnknown && riid != ISDiagListener::iid)
-            return E_NOINTERFACE;
-        *ppv = this;
-        return S_OK;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
-    }
     HRESULT DiagnosticsMessage(BSTR, SHORT, BSTR) override
     {
         m_counter.Arrived();
         return S_OK;
     }
-    HRESULT Free() override { return S_OK; }
 
 private:
     Counter& m_counter;
@@ -118,14 +102,12 @@ struct World
 {
     World()
     {
-        registry = std::filesystem::temp_directory_path() / "vardex-bench-registry";
-        ::setenv("VARDEX_REGISTRY_ROOT", registry.c_str(), 1);
-        std::string command = std::string(REGSVR) + " " + VARDEX_LIBRARY + " > /dev/null";
-        if (std::system(command.c_str()) != 0)
-            std::abort();
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        RegisterVardex();
         int argc = 0;
         orb = CORBA::ORB_init(argc, nullptr, "");
+        // The bare listeners are this program's own, in an adapter of its own.
+        CORBA::BOA_var boa = orb->BOA_init(argc, nullptr, "omniORB4_BOA");
+        boa->impl_is_ready(nullptr, 1);
         server = std::make_unique<ServerDouble>(orb);
         CoCreateInstance(CLSID_Diagnostics, nullptr, CLSCTX_INPROC_SERVER, ISDiagnostics::iid,
                          reinterpret_cast<void**>(&diagnostics));
@@ -143,7 +125,6 @@ struct World
     std::unique_ptr<ServerDouble> server;
     CComPtr<ISDiagnostics> diagnostics;
     Norvel::Norveldiag::NorvelDiagnostics_var service;
-    std::filesystem::path registry;
 };
 
 World& TheWorld()
@@ -169,8 +150,9 @@ void RunBatches(benchmark::State& state, Counter& counter)
 void Relay(benchmark::State& state)
 {
     World& world = TheWorld();
-    Counter counter;
-    Sink sink(counter);
+    // Static: relay threads may still call the listener once the unregistration has returned.
+    static Counter counter;
+    static Sink sink(counter);
     CComPtr<ISTopics> topics;
     CoCreateInstance(CLSID_Topics, nullptr, CLSCTX_INPROC_SERVER, ISTopics::iid,
                      reinterpret_cast<void**>(&topics));

@@ -9,6 +9,7 @@
 
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -55,16 +56,21 @@ CComDiagnostics::CComDiagnostics()
 void CComDiagnostics::FinalRelease()
 {
     if (OrbOutOfReach()) {
-        // Neither the server nor the adapter is told: the registration ends with the process.
-        KeepForGood(m_pCorbaListener._retn());
-        KeepForGood(new CRefCountPtr<CInfoDiagnostics>(std::move(m_pDiagnostics)));
-        m_servant = nullptr;
-        // A forked child's table may be locked by a thread of the parent for good.
-        if (m_haveCookie && m_pGIT && !ForkedAfterOrb()) {
-            SApartmentScope apartment;
-            m_pGIT->RevokeInterfaceFromGlobal(m_listenerCookie);
+        try {
+            // Neither the server nor the adapter is told: the registration ends with the
+            // process.
+            KeepForGood(m_pCorbaListener._retn());
+            KeepForGood(new CRefCountPtr<CInfoDiagnostics>(std::move(m_pDiagnostics)));
+            SetServant(nullptr);
+            // A forked child's table may be locked by a thread of the parent for good.
+            if (HaveCookie() && m_pGIT && !ForkedAfterOrb()) {
+                SApartmentScope apartment;
+                m_pGIT->RevokeInterfaceFromGlobal(m_listenerCookie);
+            }
+            m_pGIT = nullptr;
+        } catch (...) {
+            // what could not be kept goes with the process
         }
-        m_pGIT = nullptr;
     }
     try {
         if (m_registered && !OrbOutOfReach()) {
@@ -79,12 +85,12 @@ void CComDiagnostics::FinalRelease()
     try {
         // The client's listener leaves the table with the object; the last release may come on
         // an ORB thread.
-        if (m_haveCookie && m_pGIT) {
+        if (HaveCookie() && m_pGIT) {
             SApartmentScope apartment;
             m_pGIT->RevokeInterfaceFromGlobal(m_listenerCookie);
         }
         m_pCorbaListener = Norvel::Norveldiag::NorvelDiagnosticsProbeListener::_nil();
-        m_servant = nullptr;
+        SetServant(nullptr);
         m_pDiagnostics = nullptr;
         m_pGIT = nullptr;
     } catch (...) {
@@ -217,11 +223,29 @@ void CComDiagnostics::ReleaseServant()
     try {
         if (m_pDiagnostics)
             m_pDiagnostics->DisconnectListener(m_pCorbaListener);
-    } catch (const GenericClientException&) {
+    } catch (...) {
         // the reference goes all the same
     }
     m_pCorbaListener = Norvel::Norveldiag::NorvelDiagnosticsProbeListener::_nil();
-    m_servant = nullptr;
+    SetServant(nullptr);
+}
+
+bool CComDiagnostics::HaveCookie()
+{
+    std::lock_guard state(m_stateLock);
+    return m_haveCookie;
+}
+
+void CComDiagnostics::SetHaveCookie(bool have)
+{
+    std::lock_guard state(m_stateLock);
+    m_haveCookie = have;
+}
+
+void CComDiagnostics::SetServant(const CDiagProbeListener_impl* servant)
+{
+    std::lock_guard state(m_stateLock);
+    m_servant = servant;
 }
 
 HRESULT CComDiagnostics::RegisterProbeListener(ISDiagListener* pListener, ISTopics* pPairs)
@@ -245,7 +269,7 @@ HRESULT CComDiagnostics::Register(ISDiagListener* pListener, ISTopics* pPairs)
     if (m_registered) {
         if (m_pDiagnostics->IsServiceAlive())
             return Report(42258, kHrAlreadyRegistered);
-        if (FAILED(DropListener(false)))
+        if (FAILED(DropListener()))
             return Report(42257, kHrRegistrationFailed);
         // clang-format off
         SASSERT(!m_registered);
@@ -265,14 +289,14 @@ HRESULT CComDiagnostics::Register(ISDiagListener* pListener, ISTopics* pPairs)
         }
     }
     // The listener of a registration that ended with a dead service leaves the table now.
-    if (m_haveCookie) {
+    if (HaveCookie()) {
         m_pGIT->RevokeInterfaceFromGlobal(m_listenerCookie);
-        m_haveCookie = false;
+        SetHaveCookie(false);
     }
     if (FAILED(
             m_pGIT->RegisterInterfaceInGlobal(pListener, ISDiagListener::iid, &m_listenerCookie)))
         return Report(42257, kHrRegistrationFailed);
-    m_haveCookie = true;
+    SetHaveCookie(true);
 
     CInfoDiagnostics::TopicSeq topics;
     bool topicsRead = false;
@@ -287,22 +311,24 @@ HRESULT CComDiagnostics::Register(ISDiagListener* pListener, ISTopics* pPairs)
             ReleaseServant();
             if (!servant)
                 return Report(42256, E_OUTOFMEMORY);
-            servant->_obj_is_ready(CORBA::BOA::getBOA());
-            // The adapter owns the servant from now on: disposing it deletes it.
-            m_pCorbaListener = servant->_this();
-            m_servant = servant;
+            // The adapter owns the servant from now on: deactivating it deletes it.
+            m_pCorbaListener = m_pDiagnostics->ActivateListener(servant);
+            SetServant(servant);
             if (!topicsRead) {
                 topics = ReadTopics(pPairs);
                 topicsRead = true;
             }
             m_pDiagnostics->RegisterListener(m_pCorbaListener, topics);
-            m_registered = true;
+            // A free the server sent meanwhile ended the registration already.
+            std::lock_guard state(m_stateLock);
+            if (m_servant == servant)
+                m_registered = true;
             return S_OK;
         });
     } catch (const GenericClientException& e) {
         // The servant of a failed registration goes, and with it its reference to this object.
         ReleaseServant();
-        m_haveCookie = false;
+        SetHaveCookie(false);
         if (FAILED(m_pGIT->RevokeInterfaceFromGlobal(m_listenerCookie)))
             return Report(42262, kHrAlreadyRegistered);
         return ReportComException(CLSID_Diagnostics, ISDiagnostics::iid, e);
@@ -315,13 +341,32 @@ HRESULT CComDiagnostics::UnregisterProbeListener()
         SSyncGuard guard(m_monitor);
         if (!m_registered)
             return Report(42259, kHrNotRegistered);
-        Retried([&] {
-            m_pDiagnostics->UnregisterListener(m_pCorbaListener);
-            m_pDiagnostics->DisconnectListener(m_pCorbaListener);
-            return S_OK;
-        });
-        m_pCorbaListener = Norvel::Norveldiag::NorvelDiagnosticsProbeListener::_nil();
-        m_servant = nullptr;
+        {
+            std::lock_guard state(m_stateLock);
+            m_unregistering = m_servant;
+            m_unregisterFreed = false;
+        }
+        // The server may free the listener within its unregistration; that free only notes it
+        // (see DropListenerOf), so that neither waits for the other.
+        std::optional<GenericClientException> failure;
+        try {
+            Retried([&] {
+                m_pDiagnostics->UnregisterListener(m_pCorbaListener);
+                return S_OK;
+            });
+        } catch (const GenericClientException& e) {
+            failure = e;
+        }
+        bool freed = false;
+        {
+            std::lock_guard state(m_stateLock);
+            m_unregistering = nullptr;
+            freed = m_unregisterFreed;
+        }
+        // A server that freed the listener has let it go, whatever its answer says.
+        if (failure && !freed)
+            throw *failure;
+        ReleaseServant();
         m_registered = false;
         // The cookie goes only once the server has let the listener go, also from a thread
         // outside any apartment. One that cannot be revoked stays marked: the next registration
@@ -329,7 +374,7 @@ HRESULT CComDiagnostics::UnregisterProbeListener()
         SApartmentScope apartment;
         if (FAILED(m_pGIT->RevokeInterfaceFromGlobal(m_listenerCookie)))
             return Report(42262, E_FAIL);
-        m_haveCookie = false;
+        SetHaveCookie(false);
         return S_OK;
     });
 }
@@ -367,9 +412,8 @@ HRESULT CComDiagnostics::get_Registered(LONG* pVal)
     });
 }
 
-HRESULT CComDiagnostics::DropListener(bool cookieHandedOver)
+HRESULT CComDiagnostics::DropListener()
 {
-    SSyncGuard guard(m_monitor);
     if (CORBA::is_nil(m_pCorbaListener))
         REPORT_CHECK("!CORBA_is_nil(m_pCorbaListener)");
     try {
@@ -379,17 +423,26 @@ HRESULT CComDiagnostics::DropListener(bool cookieHandedOver)
         return ReportComException(CLSID_Diagnostics, ISDiagnostics::iid, e);
     }
     m_pCorbaListener = Norvel::Norveldiag::NorvelDiagnosticsProbeListener::_nil();
-    m_servant = nullptr;
+    SetServant(nullptr);
     m_registered = false;
-    if (cookieHandedOver)
-        m_haveCookie = false;
     return S_OK;
 }
 
 bool CComDiagnostics::DropListenerOf(const CDiagProbeListener_impl* servant)
 {
-    SSyncGuard guard(m_monitor);
-    if (!servant || servant != m_servant)
+    std::lock_guard state(m_stateLock);
+    if (!servant)
         return false;
-    return SUCCEEDED(DropListener(true));
+    if (servant == m_unregistering) {
+        m_unregisterFreed = true;
+        return false;
+    }
+    if (servant != m_servant)
+        return false;
+    // m_pCorbaListener still names the servant until the next registration replaces it or the
+    // object goes; disconnecting it again then finds it inactive.
+    m_servant = nullptr;
+    m_registered = false;
+    m_haveCookie = false;
+    return true;
 }

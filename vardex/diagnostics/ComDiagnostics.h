@@ -11,6 +11,7 @@
 #include "vardex/diagnostics/typelib.h"
 
 #include <atomic>
+#include <mutex>
 
 class CDiagProbeListener_impl;
 
@@ -51,14 +52,12 @@ public:
     HRESULT ConnectService(BSTR factoryReference) override;
     HRESULT AttachParent(IUnknown* parent) override;
 
-    // The drop step: the servant is disconnected from the ORB (the server is not told) and the
-    // registration ends; the listener stays in the table. Called by re-registration and by the
-    // servant's free.
-    // cookieHandedOver: the caller revokes the cookie itself (the relay of the server's free).
-    HRESULT DropListener(bool cookieHandedOver);
-    // The server's free of one servant: the drop step, only when that servant is the current
-    // registration's (a late free of a replaced one must not end its successor). True when it
-    // dropped the registration, whose listener the caller is then to tell.
+    // The server's free of one servant, called on the ORB's thread: only when that servant is
+    // the current registration's (a late free of a replaced one must not end its successor) the
+    // registration ends here, its cookie handed over to the caller. A free within this object's
+    // unregistration of that servant is only noted: the unregistration ends it. Takes the state
+    // lock only, never the object's lock, which a call into the server may hold. True when it
+    // ended the registration: the caller then deactivates the servant and tells the listener.
     bool DropListenerOf(const CDiagProbeListener_impl* servant);
 
 private:
@@ -69,16 +68,29 @@ private:
     // object no longer keeps it alive, and the reference released.
     void ReleaseServant();
     HRESULT Register(ISDiagListener* pListener, ISTopics* pPairs);
+    // The drop step of a re-registration over a dead service: the servant is disconnected from
+    // the ORB (the server is not told) and the registration ends; the listener stays in the
+    // table.
+    HRESULT DropListener();
+    bool HaveCookie();
+    void SetHaveCookie(bool have);
+    void SetServant(const CDiagProbeListener_impl* servant);
 
     CRefCountPtr<CriticalGlobalInterfaceTable> m_pGIT;
     CRefCountPtr<CInfoDiagnostics> m_pDiagnostics;
     Norvel::Norveldiag::NorvelDiagnosticsProbeListener_var m_pCorbaListener;
-    // The servant behind m_pCorbaListener, for identity only (the adapter owns it).
-    const CDiagProbeListener_impl* m_servant = nullptr;
     DWORD m_listenerCookie = 0;
-    // A cookie is in the table: revoked when the registration is replaced or the object goes.
-    bool m_haveCookie = false;
     bool m_connected = false;
     std::atomic<bool> m_registered{false};
+    // Held by every call of the object, across its calls into the server.
     JTCMonitor m_monitor;
+    // Guards what the server's free reaches (see DropListenerOf); held for a few steps only.
+    std::mutex m_stateLock;
+    // The servant behind m_pCorbaListener, for identity only (the adapter owns it).
+    const CDiagProbeListener_impl* m_servant = nullptr;
+    // The servant of an unregistration under way, and whether the server freed it meanwhile.
+    const CDiagProbeListener_impl* m_unregistering = nullptr;
+    bool m_unregisterFreed = false;
+    // A cookie is in the table: revoked when the registration is replaced or the object goes.
+    bool m_haveCookie = false;
 };

@@ -64,12 +64,12 @@ HRESULT CComTopics::Add(BSTR Topic, SHORT Verbosity)
         CComBSTR key = SNameKey(Topic);
         {
             SSyncGuard guard(m_lock);
-            m_elements.push_back(element);
+            const std::size_t slot = m_elements.push_back(element);
             element->put_Topic(Topic);
             element->put_Verbosity(Verbosity);
             if (key.m_str) {
                 SSyncGuard mapGuard(m_mapLock);
-                m_index.SetAt(key, long(m_elements.size() - 1));
+                m_index.SetAt(key, long(slot));
             }
         }
         Reset();
@@ -84,16 +84,17 @@ HRESULT CComTopics::Delete(BSTR Topic)
         {
             SSyncGuard guard(m_lock);
             SSyncGuard mapGuard(m_mapLock);
-            long position = 0;
-            if (!key.m_str || !m_index.Lookup(key, position))
+            long slot = 0;
+            if (!key.m_str || !m_index.Lookup(key, slot))
                 return S_FALSE;
             m_index.RemoveKey(key);
-            // The positions after the deleted one move down by one, in one pass over the index
-            // that changes the values in place (no key is looked up again).
-            for (auto& entry : m_index)
-                if (entry.second > position)
-                    --entry.second;
-            m_elements.erase(m_elements.begin() + position);
+            // The other elements keep their slots, so the index stays as it is until the list
+            // is packed; then each entry takes its element's new slot.
+            if (m_elements.EraseSlot(std::size_t(slot))) {
+                const auto renumbered = m_elements.Pack();
+                for (auto& entry : m_index)
+                    entry.second = long(renumbered[std::size_t(entry.second)]);
+            }
         }
         Reset();
         return S_OK;

@@ -3,7 +3,9 @@
 #include "platform/com/Com.h"
 #include "vardex/diagnostics/ComDiagnostics.h"
 #include "vardex/diagnostics/corbawstring.h"
+#include "vardex/diagnostics/listeneradapter.h"
 #include "vardex/diagnostics/vardexmodule.h"
+#include "vardex/support/sassert.h"
 #include "vardex/support/scodepage.h"
 
 #include <condition_variable>
@@ -53,6 +55,10 @@ RelayCount& Relays()
     return *relays;
 }
 
+// Set on a relay thread: the end begun from within the client's listener (its exit) does not
+// wait for the relay it runs on.
+thread_local bool t_onRelay = false;
+
 // Counts a relay about to be made; false once relays are closed.
 bool EnterRelay()
 {
@@ -68,6 +74,15 @@ void LeaveRelay()
     std::lock_guard guard(Relays().lock);
     if (--Relays().alive == 0)
         Relays().ended.notify_all();
+}
+
+// Records what an upcall of the server dropped because of a failure on the way.
+void LogDropped(const char* what) noexcept
+{
+    try {
+        LogAssert(__FILE__, SASSERT_STR(__LINE__), "upcall failed", what);
+    } catch (...) {
+    }
 }
 
 // Makes and starts a relay thread, counted from before it is made; nothing once relays are
@@ -103,8 +118,9 @@ void CloseRelays()
 
 bool WaitForRelayThreads(std::chrono::milliseconds limit)
 {
+    const int own = t_onRelay ? 1 : 0;
     std::unique_lock guard(Relays().lock);
-    return Relays().ended.wait_for(guard, limit, [] { return Relays().alive == 0; });
+    return Relays().ended.wait_for(guard, limit, [&] { return Relays().alive <= own; });
 }
 
 CDiagProbeListener_impl::CDiagProbeListener_impl(
@@ -125,22 +141,46 @@ CDiagProbeListener_impl::~CDiagProbeListener_impl()
 void CDiagProbeListener_impl::diagnosticMessage(const CORBA::WChar* topic, CORBA::Short verbosity,
                                                 const CORBA::WChar* message)
 {
-    JTCInitialize initialize;
-    StartRelay([&] {
-        return new (std::nothrow) MessageThread(m_pGIT, m_cookie, AnsiFromCorba(topic), verbosity,
-                                                AnsiFromCorba(message));
-    });
+    try {
+        JTCInitialize initialize;
+        StartRelay([&] {
+            return new (std::nothrow) MessageThread(m_pGIT, m_cookie, AnsiFromCorba(topic),
+                                                    verbosity, AnsiFromCorba(message));
+        });
+    } catch (...) {
+        // Nothing leaves an upcall into the ORB's thread: the message is dropped.
+        LogDropped("a message of the server");
+    }
 }
 
 void CDiagProbeListener_impl::topicalFilterUpdated(const Norvel::Norveldiag::SeqTopicVerbosity&) {}
 
 void CDiagProbeListener_impl::free()
 {
+    try {
+        Free();
+    } catch (...) {
+        LogDropped("the server's free");
+    }
+}
+
+void CDiagProbeListener_impl::Free()
+{
     JTCInitialize initialize;
     // A free that reaches a servant already replaced ends nothing: its listener has left the
     // table, and its cookie may name the successor's by now.
-    if (m_owner->DropListenerOf(this))
-        StartRelay([&] { return new (std::nothrow) FreeThread(m_pGIT, m_cookie); });
+    if (!m_owner->DropListenerOf(this))
+        return;
+    try {
+        PortableServer::POA_var adapter = ExistingListenerAdapter();
+        if (!CORBA::is_nil(adapter)) {
+            PortableServer::ObjectId_var id = adapter->servant_to_id(this);
+            adapter->deactivate_object(id);
+        }
+    } catch (...) {
+        // the adapter went with the ORB or the end
+    }
+    StartRelay([&] { return new (std::nothrow) FreeThread(m_pGIT, m_cookie); });
 }
 
 MessageThread::MessageThread(const CRefCountPtr<CriticalGlobalInterfaceTable>& table, DWORD cookie,
@@ -160,6 +200,7 @@ void MessageThread::run()
     // A message whose relay runs once the process has begun to end is dropped.
     if (OrbOutOfReach())
         return;
+    t_onRelay = true;
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     try {
         if (ISDiagListener* listener = FetchListener(*m_pGIT, m_cookie)) {
@@ -189,6 +230,7 @@ FreeThread::~FreeThread()
 
 void FreeThread::run()
 {
+    t_onRelay = true;
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     try {
         if (ISDiagListener* listener = FetchListener(*m_pGIT, m_cookie)) {

@@ -14,8 +14,7 @@
 
 class CComDiagnostics;
 
-class CDiagProbeListener_impl
-    : public virtual Norvel::Norveldiag::_sk_NorvelDiagnosticsProbeListener
+class CDiagProbeListener_impl : public POA_Norvel::Norveldiag::NorvelDiagnosticsProbeListener
 {
 public:
     // Holds a counted COM reference to its creator and one to the table.
@@ -28,10 +27,13 @@ public:
                            const CORBA::WChar* message) override;
     void topicalFilterUpdated(const Norvel::Norveldiag::SeqTopicVerbosity& topics) override;
     // The server ends the registration: when this servant is still the creator's current one,
-    // the creator drops it and a relay thread tells the client's listener.
+    // the creator drops it, the servant leaves the adapter and a relay thread tells the
+    // client's listener.
     void free() override;
 
 private:
+    void Free();
+
     CComDiagnostics* m_owner;
     CRefCountPtr<CriticalGlobalInterfaceTable> m_pGIT;
     DWORD m_cookie;

@@ -226,6 +226,18 @@ void RaiseFromException(const CORBA::Exception&, const char* file, int line)
     RaiseUnknown(file, line);
 }
 
+void RaiseFromOrbFailure(const omniORB::fatalException& e, const char* file, int line)
+{
+    char reason[512];
+    std::snprintf(reason, sizeof reason, "the ORB failed in %s(%d): %s", e.file() ? e.file() : "",
+                  e.line(), e.errmsg() ? e.errmsg() : "");
+    GenericClientException mapped = MapSystemException("MARSHAL", 0, 2, reason);
+    mapped.AddContext(SiteText("%s(%d) ", file, line).GetString());
+    LogMapped(EVENTLOG_WARNING_TYPE, mapped.MessageText());
+    LogMapped(EVENTLOG_DEBUG_TYPE, mapped.Details());
+    throw mapped;
+}
+
 void RaiseFromAbuse(const Norvel::norvel_abuse& e, const char* file, int line)
 {
     const SString context = SiteText("Server exception caught at %s(%d) ", file, line);

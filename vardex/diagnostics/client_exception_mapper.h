@@ -31,6 +31,9 @@ int32_t SocksReplyMessage(uint32_t minor);
 [[noreturn]] void RaiseFromAbuse(const Norvel::norvel_abuse& e, const char* file, int line);
 [[noreturn]] void RaiseFromUserException(const CORBA::UserException& e, const char* file, int line);
 [[noreturn]] void RaiseFromException(const CORBA::Exception& e, const char* file, int line);
+// The ORB's own failure to go on (omniORB::fatalException, no CORBA exception), met when it
+// decodes damaged server data: mapped as a MARSHAL whose completion is not known.
+[[noreturn]] void RaiseFromOrbFailure(const omniORB::fatalException& e, const char* file, int line);
 
 // The catch clauses around every call into the report server, in their order; client exceptions
 // raised inside the block pass through unchanged.
@@ -54,4 +57,8 @@ int32_t SocksReplyMessage(uint32_t minor);
     catch (const CORBA::Exception& e)                                                              \
     {                                                                                              \
         RaiseFromException(e, file, __LINE__);                                                     \
+    }                                                                                              \
+    catch (const omniORB::fatalException& e)                                                       \
+    {                                                                                              \
+        RaiseFromOrbFailure(e, file, __LINE__);                                                    \
     }

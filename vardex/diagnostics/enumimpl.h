@@ -1,7 +1,7 @@
 #pragma once
 // The enumeration machinery of the library's collections: a shared cursor over counted
 // elements (Next, Reset, Skip, Clone), the automation face (Count, Item by ordinal, name or
-// element, _NewEnum) and the index from an element's name key to its position.
+// element, _NewEnum) and the index from an element's name key to its slot in the element list.
 
 #include "platform/com/Atl.h"
 #include "platform/jtc/RecursiveMutex.h"
@@ -10,6 +10,7 @@
 #include "vardex/support/sassert.h"
 #include "vardex/support/satlconv.h"
 #include "vardex/support/scontainers.h"
+#include "vardex/support/sslotlist.h"
 
 #include <vector>
 
@@ -62,7 +63,7 @@ public:
                     HRESULT hr = ValidateElement(m_position);
                     if (FAILED(hr))
                         return hr;
-                    ppPairs[fetched] = m_elements[m_position];
+                    ppPairs[fetched] = m_elements[std::size_t(m_position)];
                     if (ppPairs[fetched])
                         ppPairs[fetched]->AddRef();
                     ++fetched;
@@ -149,13 +150,13 @@ public:
     virtual HRESULT ValidateElement(long Index)
     {
         // clang-format off
-        SASSERT_INFO(m_elements[Index], "m_elements[Index]");
+        SASSERT_INFO(m_elements[std::size_t(Index)], "m_elements[Index]");
         // clang-format on
         return S_OK;
     }
 
 protected:
-    std::vector<CComPtr<Element>, SHeapAllocator<CComPtr<Element>>> m_elements;
+    SSlotList<CComPtr<Element>> m_elements;
     LONG m_position = 0;
     JTCRecursiveMutex m_lock;
 
@@ -182,11 +183,10 @@ private:
             CComPtr<Element> element;
             if (index.pdispVal && SUCCEEDED(index.pdispVal->QueryInterface(
                                       Element::iid, reinterpret_cast<void**>(&element)))) {
-                for (std::size_t i = 0; i < m_elements.size(); ++i)
-                    if (m_elements[i].p == element.p) {
-                        position = long(i);
-                        break;
-                    }
+                m_elements.ForEach([&](std::size_t at, const CComPtr<Element>& candidate) {
+                    if (position < 0 && candidate.p == element.p)
+                        position = long(at);
+                });
                 return Found(position, index, pVal);
             }
             // A null object is no element; another object goes on by its default value.
@@ -196,9 +196,9 @@ private:
         if (index.vt == VT_BSTR) {
             CComBSTR key = SNameKey(index.bstrVal);
             SSyncGuard mapGuard(m_mapLock);
-            long found = 0;
-            if (key.m_str && m_index.Lookup(key, found))
-                position = found;
+            long slot = 0;
+            if (key.m_str && m_index.Lookup(key, slot))
+                position = long(m_elements.PositionOf(std::size_t(slot)));
         } else if (index.vt != VT_DISPATCH && index.vt != VT_UNKNOWN) {
             CComVariant ordinal;
             if (SUCCEEDED(VariantChangeType(&ordinal, &index, 0, VT_I4)) && ordinal.lVal >= 1 &&
@@ -212,7 +212,7 @@ private:
     {
         if (position >= 0 && position < long(m_elements.size())) {
             ValidateElement(position);
-            *pVal = m_elements[position];
+            *pVal = m_elements[std::size_t(position)];
             if (*pVal)
                 (*pVal)->AddRef();
             return S_OK;
@@ -241,14 +241,14 @@ private:
             return ReportComError(*pclsid, Collection::iid, 42502, SIArray<SString>(),
                                   E_OUTOFMEMORY);
         std::size_t count = m_elements.size();
-        for (std::size_t i = 0; i < count; ++i) {
+        m_elements.ForEach([&](std::size_t i, const CComPtr<Element>& element) {
             ValidateElement(long(i));
-            if (m_elements[i]) {
+            if (element) {
                 items[i].vt = VT_DISPATCH;
-                items[i].pdispVal = m_elements[i];
+                items[i].pdispVal = element;
                 items[i].pdispVal->AddRef();
             }
-        }
+        });
         HRESULT hr = enumerator->Init(items.data(), items.data() + count,
                                       static_cast<Collection*>(this), AtlFlagCopy);
         if (SUCCEEDED(hr))

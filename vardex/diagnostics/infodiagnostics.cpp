@@ -2,15 +2,23 @@
 
 #include "platform/jtc/Synchronized.h"
 #include "vardex/diagnostics/client_exception_mapper.h"
+#include "vardex/diagnostics/listeneradapter.h"
 #include "vardex/support/sassert.h"
+#include "vardex/support/seventlog.h"
 #include "vardex/support/slog.h"
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -18,8 +26,18 @@ constexpr const char* kSource = "infodiagnostics.cpp";
 
 // The ORB keeps no "was initialised" answer of its own: the library notes its first ORB.
 std::atomic<bool> g_orbWasInitialized{false};
-// The object adapter serves requests once it is ready; that is declared once per process.
-std::once_flag g_adapterReady;
+// The calls into the report server under way, in every client and behind them.
+std::atomic<int> g_callsUnderWay{0};
+
+// Counts a call into the server for its lifetime.
+class CallUnderWay
+{
+public:
+    CallUnderWay() { ++g_callsUnderWay; }
+    ~CallUnderWay() { --g_callsUnderWay; }
+    CallUnderWay(const CallUnderWay&) = delete;
+    CallUnderWay& operator=(const CallUnderWay&) = delete;
+};
 
 } // namespace
 
@@ -39,6 +57,26 @@ void CInfoDiagnostics::Raise(HRESULT hr, int32_t msgId, const char* detail, int 
 
 namespace {
 
+// A VARDEX_CALL_TIMEOUT_MS that is no plain number of milliseconds is said once in the event
+// log (once for each such value in a row), with the limit used instead.
+void ReportUnusableTimeout(const char* text, CORBA::ULong used)
+{
+    static std::mutex lock;
+    static auto* reported = new std::optional<std::string>;
+    {
+        std::lock_guard guard(lock);
+        if (*reported == text)
+            return;
+        *reported = text;
+    }
+    const std::string record = "VARDEX_CALL_TIMEOUT_MS=\"" + std::string(text) +
+                               "\" is not a number of milliseconds: calls into the report "
+                               "server are limited to " +
+                               std::to_string(used) + " ms.";
+    ReportTextDirect(nullptr, GetLogEventSourceName().GetString(), EVENTLOG_WARNING_TYPE,
+                     record.c_str(), kLogCategoryLogging);
+}
+
 // How long a call into the report server may take before it fails with CORBA::TIMEOUT, in
 // milliseconds: VARDEX_CALL_TIMEOUT_MS, else 30 s; 0 waits for ever. It is set on the library's
 // own references only, never for the whole ORB, whose other calls belong to the host.
@@ -46,11 +84,17 @@ CORBA::ULong ClientCallTimeout()
 {
     constexpr CORBA::ULong kDefault = 30000;
     const char* text = std::getenv("VARDEX_CALL_TIMEOUT_MS");
-    if (!text || !std::isdigit(static_cast<unsigned char>(*text)))
+    if (!text)
         return kDefault;
     char* end = nullptr;
-    unsigned long value = std::strtoul(text, &end, 10);
-    return *end == '\0' && value <= 0xFFFFFFFFul ? CORBA::ULong(value) : kDefault;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (!std::isdigit(static_cast<unsigned char>(*text)) || *end != '\0' || errno == ERANGE ||
+        value > 0xFFFFFFFFul) {
+        ReportUnusableTimeout(text, kDefault);
+        return kDefault;
+    }
+    return CORBA::ULong(value);
 }
 
 // The object as a T, with the call limit of the library's references. A reference that names
@@ -67,6 +111,46 @@ template <class T> typename T::_ptr_type Narrow(CORBA::Object_ptr object, CORBA:
 }
 
 } // namespace
+
+namespace {
+
+// Undoes a registration that timed out, on a thread of its own: the unregistration is repeated
+// until the server, having let the listener go, answers that it does not know it, for 30 s at
+// most (a server that never registers it is asked no longer). Whatever it meets is left unsaid.
+void UndoLateRegistration(Norvel::Norveldiag::NorvelDiagnostics_ptr service,
+                          Norvel::Norveldiag::NorvelDiagnosticsProbeListener_ptr listener)
+{
+    Norvel::Norveldiag::NorvelDiagnostics_var server =
+        Norvel::Norveldiag::NorvelDiagnostics::_duplicate(service);
+    Norvel::Norveldiag::NorvelDiagnosticsProbeListener_var dead =
+        Norvel::Norveldiag::NorvelDiagnosticsProbeListener::_duplicate(listener);
+    try {
+        std::thread([server, dead] {
+            CallUnderWay underWay;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            bool removed = false;
+            while (std::chrono::steady_clock::now() < deadline) {
+                try {
+                    if (server->unregisterDiagnosticsProbeListener(dead))
+                        removed = true;
+                    else if (removed)
+                        return;
+                } catch (...) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // no thread to undo it: the server keeps the listener until it finds it gone
+    }
+}
+
+} // namespace
+
+bool CInfoDiagnostics::CallsUnderWay()
+{
+    return g_callsUnderWay > 0;
+}
 
 bool CInfoDiagnostics::Connect(const char* factoryReference)
 {
@@ -96,14 +180,12 @@ bool CInfoDiagnostics::InitializeOrb()
             }
             g_orbWasInitialized = true;
         }
-        if (CORBA::is_nil(m_boa)) {
-            m_boa = m_orb->BOA_init(argc, nullptr, "omniORB4_BOA");
-            if (CORBA::is_nil(m_boa)) {
-                REPORT_CHECK("!CORBA_is_nil(m_boa)");
+        if (CORBA::is_nil(m_poa)) {
+            m_poa = ListenerAdapter(m_orb);
+            if (CORBA::is_nil(m_poa)) {
+                REPORT_CHECK("!CORBA_is_nil(m_poa)");
                 return false;
             }
-            // Without this the adapter holds every request to the listener.
-            std::call_once(g_adapterReady, [this] { m_boa->impl_is_ready(0, 1); });
         }
     }
     VX_CATCH_CORBA(kSource)
@@ -113,6 +195,7 @@ bool CInfoDiagnostics::InitializeOrb()
 
 bool CInfoDiagnostics::ResolveService(const char* factoryReference)
 {
+    CallUnderWay underWay;
     JTCSynchronized guard(m_monitor);
     if (!EnsureOrb())
         return false;
@@ -158,6 +241,7 @@ bool CInfoDiagnostics::EnsureOrb()
 
 bool CInfoDiagnostics::RegisterListener(ProbeListener listener, const TopicSeq& topics)
 {
+    CallUnderWay underWay;
     JTCSynchronized guard(m_monitor);
     EnsureOrb();
     if (CORBA::is_nil(m_service))
@@ -166,12 +250,10 @@ bool CInfoDiagnostics::RegisterListener(ProbeListener listener, const TopicSeq& 
         // The server's own answer does not matter: the listener was handed over.
         m_service->registerDiagnosticsProbeListener(listener, topics);
     } catch (const CORBA::TIMEOUT& e) {
-        // The server may have registered the listener after all: it is unregistered, so that
-        // a new registration is the only one (whatever the undoing meets is left unsaid).
-        try {
-            m_service->unregisterDiagnosticsProbeListener(listener);
-        } catch (const CORBA::Exception&) {
-        }
+        // The server may still register the listener, once its own call ends: it is undone
+        // behind the call, so that the call ends within its limit and a new registration is
+        // the only one there.
+        UndoLateRegistration(m_service, listener);
         RaiseFromSystemException(e, kSource, __LINE__);
     }
     VX_CATCH_CORBA(kSource)
@@ -180,6 +262,7 @@ bool CInfoDiagnostics::RegisterListener(ProbeListener listener, const TopicSeq& 
 
 bool CInfoDiagnostics::UnregisterListener(ProbeListener listener)
 {
+    CallUnderWay underWay;
     JTCSynchronized guard(m_monitor);
     if (!m_orbInitialized)
         REPORT_CHECK("m_initialized");
@@ -187,15 +270,15 @@ bool CInfoDiagnostics::UnregisterListener(ProbeListener listener)
         return false;
     try {
         m_service->unregisterDiagnosticsProbeListener(listener);
-        if (!CORBA::is_nil(m_boa))
-            m_boa->dispose(listener);
     }
     VX_CATCH_CORBA(kSource)
+    DisconnectListener(listener);
     return true;
 }
 
 bool CInfoDiagnostics::GetTopics(Norvel::Norveldiag::SeqTopicVerbosity_var& holder)
 {
+    CallUnderWay underWay;
     JTCSynchronized guard(m_monitor);
     EnsureOrb();
     if (CORBA::is_nil(m_service))
@@ -209,6 +292,7 @@ bool CInfoDiagnostics::GetTopics(Norvel::Norveldiag::SeqTopicVerbosity_var& hold
 
 bool CInfoDiagnostics::ChangeListenerFilter(ProbeListener listener, const TopicSeq& topics)
 {
+    CallUnderWay underWay;
     JTCSynchronized guard(m_monitor);
     EnsureOrb();
     if (CORBA::is_nil(m_service))
@@ -225,16 +309,37 @@ void CInfoDiagnostics::DisconnectListener(ProbeListener listener)
     JTCSynchronized guard(m_monitor);
     if (!m_orbInitialized)
         REPORT_CHECK("m_initialized");
-    if (CORBA::is_nil(m_boa))
+    if (CORBA::is_nil(m_poa))
         return;
     try {
-        m_boa->dispose(listener);
+        PortableServer::ObjectId_var id = m_poa->reference_to_id(listener);
+        m_poa->deactivate_object(id);
+    } catch (const PortableServer::POA::WrongAdapter&) {
+        // not one of the library's listeners
+    } catch (const PortableServer::POA::ObjectNotActive&) {
+        // deactivated before (its own free)
+    }
+    VX_CATCH_CORBA(kSource)
+}
+
+Norvel::Norveldiag::NorvelDiagnosticsProbeListener_ptr
+CInfoDiagnostics::ActivateListener(POA_Norvel::Norveldiag::NorvelDiagnosticsProbeListener* servant)
+{
+    JTCSynchronized guard(m_monitor);
+    // The adapter's reference replaces the one the servant was made with.
+    PortableServer::ServantBase_var owned(servant);
+    if (!EnsureOrb() || CORBA::is_nil(m_poa))
+        Raise(E_FAIL, 42264, "No object adapter for the listener.", __LINE__);
+    try {
+        PortableServer::ObjectId_var id = m_poa->activate_object(servant);
+        return servant->_this();
     }
     VX_CATCH_CORBA(kSource)
 }
 
 bool CInfoDiagnostics::IsServiceAlive()
 {
+    CallUnderWay underWay;
     JTCSynchronized guard(m_monitor);
     if (CORBA::is_nil(m_service))
         return false;

@@ -1,8 +1,9 @@
 #pragma once
 // The client of the report server's diagnostics service. It initialises the process's ORB and
-// object adapter, turns the stringified reference of the server's service factory into the
-// diagnostics service, and forwards the few calls the Diagnostics object needs. Every CORBA
-// exception of a call leaves as a GenericClientException; false means "not connected".
+// reaches the library's own object adapter (see listeneradapter.h), turns the stringified reference
+// of the server's service factory into the diagnostics service, and forwards the few calls the
+// Diagnostics object needs. Every CORBA exception of a call leaves as a GenericClientException;
+// false means "not connected".
 
 #include "platform/jtc/Monitor.h"
 #include "vardex/diagnostics/GenericClientException.h"
@@ -41,18 +42,25 @@ public:
     // The holder takes the server's topics and frees the sequence it held before.
     bool GetTopics(Norvel::Norveldiag::SeqTopicVerbosity_var& holder);
     bool ChangeListenerFilter(ProbeListener listener, const TopicSeq& topics);
-    // Disconnects the listener's servant from the ORB only; nothing without an ORB.
+    // Activates a servant in the library's adapter, which owns it from then on (the servant is
+    // deleted once it is deactivated and its calls have ended); returns its reference.
+    Norvel::Norveldiag::NorvelDiagnosticsProbeListener_ptr
+    ActivateListener(POA_Norvel::Norveldiag::NorvelDiagnosticsProbeListener* servant);
+    // Disconnects the listener's servant from the ORB only; nothing without an ORB, nor for a
+    // listener that is not an active one of the library's adapter.
     void DisconnectListener(ProbeListener listener);
     // Whether the service still exists; any failure of the test answers false.
     bool IsServiceAlive();
 
-    // Gets the ORB and its object adapter; false when either cannot be had.
+    // Gets the ORB and the library's object adapter; false when either cannot be had.
     bool InitializeOrb();
     // Turns the factory reference into the diagnostics service; false when the factory's
     // object is no diagnostics service.
     bool ResolveService(const char* factoryReference);
 
     bool IsOrbInitialized() const { return m_orbInitialized; }
+    // Whether a call into the server is under way, in any client (an undoing included).
+    static bool CallsUnderWay();
     bool IsConnected() const { return m_connected; }
 
 protected:
@@ -64,7 +72,7 @@ private:
     bool EnsureOrb();
 
     CORBA::ORB_var m_orb;
-    CORBA::BOA_var m_boa;
+    PortableServer::POA_var m_poa;
     JTCMonitor m_monitor;
     // The ORB and its adapter are there; kept apart from holding a service, so that a client
     // whose forwarding calls initialised the ORB can still connect.

@@ -44,7 +44,8 @@ void SComUnexpected() noexcept;
 // Runs a COM method's body within the entry steps. Nothing escapes: a client exception is
 // reported to the COM client (clsid, iid) and its result returned; anything else gives
 // E_UNEXPECTED after an assertion report. Once the library serves no more calls (the process
-// ends, or it is a forked child) the body is not run.
+// ends, or it is a forked child) the body is not run, and a call whose body was under way when
+// the end began answers as one made after it.
 template <class Body>
 HRESULT SComCall(const SComObjectBase& object, REFCLSID clsid, REFIID iid, Body&& body) noexcept
 {
@@ -52,11 +53,15 @@ HRESULT SComCall(const SComObjectBase& object, REFCLSID clsid, REFIID iid, Body&
         return refused;
     try {
         SComEntry entry(object);
+        HRESULT hr;
         try {
-            return body();
+            hr = body();
         } catch (const GenericClientException& e) {
-            return ReportComException(clsid, iid, e);
+            hr = ReportComException(clsid, iid, e);
         }
+        if (HRESULT refused = RefuseUnusable(clsid, iid); FAILED(refused))
+            return refused;
+        return hr;
     } catch (...) {
         SComUnexpected();
         return E_UNEXPECTED;

@@ -9,12 +9,18 @@
 #include "vardex/diagnostics/ComTopic.h"
 #include "vardex/diagnostics/ComTopics.h"
 #include "vardex/diagnostics/DiagProbeListener.h"
+#include "vardex/diagnostics/hostorb.h"
+#include "vardex/diagnostics/infodiagnostics.h"
+#include "vardex/diagnostics/listeneradapter.h"
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include <omniORB4/CORBA.h>
 #include <pthread.h>
@@ -31,27 +37,62 @@ _ATL_OBJMAP_ENTRY g_objectMap[] = {com::objectEntry<CComTopic>(), com::objectEnt
 std::atomic<bool> g_orbStarting{false};
 std::atomic<bool> g_ending{false};
 std::atomic<bool> g_forked{false};
-// The ORB the library started, never released: shut down as the process ends.
-std::atomic<CORBA::ORB_ptr> g_orb{nullptr};
+// The library has had the ORB started.
+std::atomic<bool> g_orbStarted{false};
 
-// The start of the end, once: no new message is relayed, then the running relays get 2 s to
-// end. Relays of a forked child were never its own.
+// Shuts the ORB down on a thread of its own, waiting for it until the deadline at most: the
+// shutdown waits for every call under way, which the end does not. The thread is left to the
+// process's end when it takes longer.
+void ShutDownOrb(std::chrono::steady_clock::time_point deadline)
+{
+    struct Shutdown
+    {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+    };
+    // Never destroyed: the thread may outlive the wait (the end runs once).
+    static auto* shutdown = new Shutdown;
+    try {
+        std::thread([] {
+            try {
+                int argc = 0;
+                CORBA::ORB_var orb = CORBA::ORB_init(argc, nullptr, "");
+                orb->shutdown(true);
+            } catch (...) {
+                // shut down or destroyed before
+            }
+            std::lock_guard guard(shutdown->lock);
+            shutdown->finished = true;
+            shutdown->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return;
+    }
+    std::unique_lock guard(shutdown->lock);
+    shutdown->done.wait_until(guard, deadline, [&] { return shutdown->finished; });
+}
+
+// The start of the end, once: no new message is relayed, the library's servants leave the ORB,
+// then the running relays get what is left of 2 s to end. The process has one ORB: when the host
+// uses it too, it stays the host's, neither shut down nor destroyed, and its threads, finding
+// none of the library's servants, answer the server with an exception and call nothing of the
+// library. Otherwise it is the library's, and it is shut down within the 2 s, so that its
+// threads no longer serve the server while the ORB's own statics go (unless a call into the
+// server is under way, which the shutdown would wait for). Relays of a forked child were never
+// its own.
 void BeginEnd()
 {
     if (g_ending.exchange(true) || g_forked)
         return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     CloseRelays();
-    // The ORB's threads would go on serving the server, and starting threads, while the ORB's
-    // statics go: they end now, once the calls under way have returned (the servant only starts
-    // relays, and starts none by now).
-    if (CORBA::ORB_ptr orb = g_orb.load()) {
-        try {
-            orb->shutdown(true);
-        } catch (const CORBA::Exception&) {
-            // the host shut it down or destroyed it before
-        }
-    }
+    // Waits for the upcalls under way, which take no lock a call into the server holds.
+    DestroyListenerAdapter();
+    // The shutdown would wait for a call into the server under way, which may never end: then
+    // the ORB is left running too.
+    if (g_orbStarted && !HostLinksOrb() && !CInfoDiagnostics::CallsUnderWay())
+        ShutDownOrb(deadline);
     WaitForRelayThreads(std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now()));
 }
@@ -102,12 +143,14 @@ OrbStartScope::OrbStartScope()
 
 OrbStartScope::~OrbStartScope()
 {
-    // Registered after the ORB's own exit steps, so run before them.
+    // Registered after the ORB's own exit steps, so run before them. The reference the ORB's
+    // start hands out goes at once: the ORB is the host's as much as the library's.
     static std::once_flag once;
     std::call_once(once, [] {
         try {
             int argc = 0;
-            g_orb = CORBA::ORB_init(argc, nullptr, "");
+            CORBA::ORB_var orb = CORBA::ORB_init(argc, nullptr, "");
+            g_orbStarted = true;
         } catch (const CORBA::Exception&) {
         }
         std::atexit(BeginEnd);

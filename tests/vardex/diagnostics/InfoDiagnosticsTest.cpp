@@ -13,12 +13,9 @@
 
 #include <thread>
 
-#include <csignal>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,7 +42,7 @@ struct Inbox
     }
 };
 
-class ProbeListener : public virtual Norvel::Norveldiag::_sk_NorvelDiagnosticsProbeListener
+class ProbeListener : public POA_Norvel::Norveldiag::NorvelDiagnosticsProbeListener
 {
 public:
     explicit ProbeListener(std::shared_ptr<Inbox> inbox) : m_inbox(std::move(inbox)) {}
@@ -122,8 +119,7 @@ protected:
     Norvel::Norveldiag::NorvelDiagnosticsProbeListener_ptr NewListener()
     {
         auto* servant = new ProbeListener(m_inbox);
-        servant->_obj_is_ready(CORBA::BOA::getBOA());
-        return servant->_this();
+        return m_client->ActivateListener(servant);
     }
 
     // Runs a call that must fail and returns its client exception.
@@ -370,20 +366,6 @@ TEST_F(ClientAgainstDouble, AKilledServerGivesCommunicationFailureThenTransient)
     EXPECT_FALSE(m_client->IsServiceAlive());
 }
 
-// Waits until the process is stopped (state T in /proc).
-void WaitUntilStopped(pid_t pid)
-{
-    for (int i = 0; i < 500; ++i) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
-        std::string pidText, name, state;
-        status >> pidText >> name >> state;
-        if (state == "T")
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ADD_FAILURE() << "the process did not stop";
-}
-
 // A stopped server fails each call after the library's own call timeout, with the timeout's
 // own row (not TRANSIENT's, which would start a reconnection); the setting is the library's
 // references' own, and a new connection has it again.
@@ -394,8 +376,7 @@ TEST_F(ClientAgainstDouble, AStoppedServerTimesOutWithTheRowOfTheTimeout)
     ::unsetenv("VARDEX_CALL_TIMEOUT_MS");
     Norvel::Norveldiag::SeqTopicVerbosity_var topics;
     ASSERT_TRUE(m_client->GetTopics(topics));
-    ASSERT_EQ(::kill(m_double->Pid(), SIGSTOP), 0);
-    WaitUntilStopped(m_double->Pid());
+    m_double->Pause();
     auto started = std::chrono::steady_clock::now();
     GenericClientException stopped = Failure([&] { m_client->GetTopics(topics); });
     auto waited = std::chrono::steady_clock::now() - started;
@@ -405,7 +386,7 @@ TEST_F(ClientAgainstDouble, AStoppedServerTimesOutWithTheRowOfTheTimeout)
     // The test's own reference to the double is not cut.
     std::thread resume([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        ::kill(m_double->Pid(), SIGCONT);
+        m_double->Resume();
     });
     m_double->Control()->setTopics(Topics({{u"d", 2}}));
     resume.join();
@@ -414,11 +395,10 @@ TEST_F(ClientAgainstDouble, AStoppedServerTimesOutWithTheRowOfTheTimeout)
     CRefCountPtr<CInfoDiagnostics> fresh(new CInfoDiagnostics);
     ASSERT_TRUE(fresh->Connect(m_double->FactoryReference().c_str()));
     ::unsetenv("VARDEX_CALL_TIMEOUT_MS");
-    ASSERT_EQ(::kill(m_double->Pid(), SIGSTOP), 0);
-    WaitUntilStopped(m_double->Pid());
+    m_double->Pause();
     GenericClientException again = Failure([&] { fresh->GetTopics(topics); });
     EXPECT_EQ(uint32_t(again.GetHResult()), 0x80040817u);
-    ::kill(m_double->Pid(), SIGCONT);
+    m_double->Resume();
     ASSERT_TRUE(fresh->GetTopics(topics));
     EXPECT_EQ(Text(topics.in()), "d=2;");
 }

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -36,6 +37,29 @@ struct Abuse
     CORBA::Any supplErrInfo;
 };
 
+// norvel_abuse as a damaged server writes it: its supplErrInfo's type is a fixed of 40 digits
+// (31 at most), followed by 21 octets of digits.
+class DamagedAbuse : public Norvel::norvel_abuse
+{
+public:
+    void _raise() const override { throw *this; }
+    CORBA::Exception* _NP_duplicate() const override { return new DamagedAbuse(*this); }
+
+private:
+    void _NP_marshal(cdrStream& s) const override
+    {
+        errCode >>= s;
+        messages >>= s;
+        s.marshalWString(details.in());
+        CORBA::ULong(CORBA::tk_fixed) >>= s;
+        CORBA::UShort(40) >>= s;
+        CORBA::Short(0) >>= s;
+        for (int i = 0; i < 20; ++i)
+            s.marshalOctet(0x11);
+        s.marshalOctet(0x1c);
+    }
+};
+
 struct Listener
 {
     NorvelDiagnosticsProbeListener::_var_type reference;
@@ -50,11 +74,14 @@ struct State
     bool registerResult = true;
     int registerDelayMs = 0;
     bool freeOnUnregister = false;
+    int unregisterFreesMade = 0;
+    bool freeWithinUnregister = false;
     bool messagesHeld = false;
     std::condition_variable messagesReleased;
     std::string serviceKind = "diagnostics";
     std::map<std::string, Abuse> abuses;
     std::map<std::string, std::string> others;
+    std::set<std::string> damaged;
     std::vector<Listener> listeners;
     CORBA::Object_var service;
     CORBA::Object_var factory;
@@ -63,6 +90,10 @@ struct State
     void Check(const char* operation)
     {
         std::unique_lock guard(lock);
+        if (damaged.count(operation)) {
+            guard.unlock();
+            throw DamagedAbuse();
+        }
         auto abuse = abuses.find(operation);
         if (abuse != abuses.end()) {
             const Abuse& a = abuse->second;
@@ -121,35 +152,44 @@ public:
     {
         m_state.Check("registerDiagnosticsProbeListener");
         int delayMs = 0;
-        bool result = false;
         {
             std::lock_guard guard(m_state.lock);
-            m_state.listeners.push_back(
-                {NorvelDiagnosticsProbeListener::_duplicate(listener), topics});
             delayMs = m_state.registerDelayMs;
-            result = m_state.registerResult;
         }
+        // A slow server registers at the end of its call.
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        return result;
+        std::lock_guard guard(m_state.lock);
+        m_state.listeners.push_back({NorvelDiagnosticsProbeListener::_duplicate(listener), topics});
+        return m_state.registerResult;
     }
     CORBA::Boolean
     unregisterDiagnosticsProbeListener(NorvelDiagnosticsProbeListener_ptr listener) override
     {
         m_state.Check("unregisterDiagnosticsProbeListener");
         bool freeFirst = false;
+        bool freeWithin = false;
         {
             std::lock_guard guard(m_state.lock);
             freeFirst = m_state.freeOnUnregister;
+            freeWithin = m_state.freeWithinUnregister;
+        }
+        if (freeWithin) {
+            try {
+                listener->free();
+            } catch (const CORBA::SystemException&) {
+            }
         }
         if (freeFirst) {
             NorvelDiagnosticsProbeListener::_var_type target =
                 NorvelDiagnosticsProbeListener::_duplicate(listener);
-            std::thread([target] {
+            std::thread([this, target] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(150));
                 try {
                     target->free();
                 } catch (const CORBA::SystemException&) {
                 }
+                std::lock_guard guard(m_state.lock);
+                ++m_state.unregisterFreesMade;
             }).detach();
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
         }
@@ -264,10 +304,16 @@ public:
     {
         std::lock_guard guard(m_state.lock);
         m_state.abuses.erase(operation);
+        m_state.damaged.erase(operation);
         if (*kind)
             m_state.others[operation] = kind;
         else
             m_state.others.erase(operation);
+    }
+    void raiseDamagedAbuse(const char* operation) override
+    {
+        std::lock_guard guard(m_state.lock);
+        m_state.damaged.insert(operation);
     }
     CORBA::Long listenerCount() override
     {
@@ -314,6 +360,16 @@ public:
     {
         std::lock_guard guard(m_state.lock);
         m_state.freeOnUnregister = freeFirst;
+    }
+    void setFreeWithinUnregister(CORBA::Boolean freeWithin) override
+    {
+        std::lock_guard guard(m_state.lock);
+        m_state.freeWithinUnregister = freeWithin;
+    }
+    CORBA::Long unregisterFreesMade() override
+    {
+        std::lock_guard guard(m_state.lock);
+        return m_state.unregisterFreesMade;
     }
     void die() override { ::raise(SIGKILL); }
 

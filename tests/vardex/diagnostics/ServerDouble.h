@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 class ServerDouble
@@ -36,6 +39,23 @@ public:
     }
     // Waits for a server that kills itself.
     void WaitForDeath() { Reap(); }
+
+    // Stops the server with SIGSTOP and waits until it is stopped (state T in /proc), so that a
+    // call made next meets a server that cannot answer, however loaded the machine is.
+    void Pause()
+    {
+        ASSERT_EQ(::kill(m_pid, SIGSTOP), 0);
+        for (int i = 0; i < 5000; ++i) {
+            std::ifstream status("/proc/" + std::to_string(m_pid) + "/stat");
+            std::string pidText, name, state;
+            status >> pidText >> name >> state;
+            if (state == "T")
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ADD_FAILURE() << "the server did not stop";
+    }
+    void Resume() { ::kill(m_pid, SIGCONT); }
 
     void Stop()
     {

@@ -2,6 +2,7 @@
 // call of a connection on: ports that never answer, a stopped server, and a registration whose
 // answer comes too late, against the report-server double in its own process.
 
+#include "tests/platform/registry/EventSocket.h"
 #include "tests/vardex/diagnostics/MessageList.h"
 #include "tests/vardex/diagnostics/ServerDouble.h"
 #include "tests/vardex/support/AssertRecorder.h"
@@ -11,9 +12,9 @@
 
 #include <arpa/inet.h>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <netinet/in.h>
@@ -32,7 +33,7 @@ constexpr auto kLimit = 600ms;
 // What a bounded call may take beyond the limit, with room for sanitizer builds.
 constexpr auto kSlack = 4s;
 
-class Listener : public virtual Norvel::Norveldiag::_sk_NorvelDiagnosticsProbeListener
+class Listener : public POA_Norvel::Norveldiag::NorvelDiagnosticsProbeListener
 {
 public:
     void diagnosticMessage(const CORBA::WChar*, CORBA::Short, const CORBA::WChar*) override {}
@@ -101,8 +102,7 @@ protected:
     Norvel::Norveldiag::NorvelDiagnosticsProbeListener_ptr NewListener()
     {
         auto* servant = new Listener;
-        servant->_obj_is_ready(CORBA::BOA::getBOA());
-        return servant->_this();
+        return m_client->ActivateListener(servant);
     }
 
     // The HRESULT the call failed with, or "ok".
@@ -159,7 +159,7 @@ TEST_F(TimeLimit, ConnectingToAPeerThatNeverAnswersEndsWithinTheLimit)
         if (c.stoppedServer) {
             server = std::make_unique<ServerDouble>(m_orb);
             reference = server->FactoryReference();
-            ASSERT_EQ(::kill(server->Pid(), SIGSTOP), 0);
+            server->Pause();
         }
         CRefCountPtr<CInfoDiagnostics> client(new CInfoDiagnostics);
         Norvel::Norveldiag::NorvelDiagnosticsProbeListener_var listener = NewListener();
@@ -183,15 +183,16 @@ TEST_F(TimeLimit, ConnectingToAPeerThatNeverAnswersEndsWithinTheLimit)
         EXPECT_EQ(connected, "80040817");
         EXPECT_FALSE(client->IsConnected());
         if (server) {
-            ::kill(server->Pid(), SIGCONT);
+            server->Resume();
             server.reset();
         }
     }
 }
 
-// A registration whose answer comes after the limit is undone on the server, so that the next
-// registration is the only one there; the timeout has a row of its own, without an assertion
-// report.
+// A registration whose answer comes after the limit is undone on the server once the server's
+// own registration has ended (it registers at the end of its call), so that the server's count
+// comes back to what the client holds and the next registration is the only one there; the
+// timeout has a row of its own, without an assertion report.
 TEST_F(TimeLimit, ARegistrationThatTimedOutIsUndoneOnTheServer)
 {
     ServerDouble server(m_orb);
@@ -201,6 +202,7 @@ TEST_F(TimeLimit, ARegistrationThatTimedOutIsUndoneOnTheServer)
 
     Norvel::Norveldiag::NorvelDiagnosticsProbeListener_var first = NewListener();
     AssertRecorder recorder;
+    const auto started = std::chrono::steady_clock::now();
     try {
         m_client->RegisterListener(first, SeqTopicVerbosity());
         ADD_FAILURE() << "the registration did not time out";
@@ -211,6 +213,12 @@ TEST_F(TimeLimit, ARegistrationThatTimedOutIsUndoneOnTheServer)
             << e.Details().GetString();
     }
     EXPECT_TRUE(recorder.Reports().empty());
+
+    // The server's registration lands 3 limits after it came; the count then comes back to 0.
+    std::this_thread::sleep_until(started + kLimit * 3 + 50ms);
+    const auto bound = std::chrono::steady_clock::now() + 10s;
+    while (control->listenerCount() != 0 && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(20ms);
     EXPECT_EQ(control->listenerCount(), 0);
 
     control->setRegisterDelay(0);
@@ -219,6 +227,65 @@ TEST_F(TimeLimit, ARegistrationThatTimedOutIsUndoneOnTheServer)
     EXPECT_EQ(control->listenerCount(), 1);
     EXPECT_TRUE(m_client->UnregisterListener(second));
     m_client->DisconnectListener(first);
+}
+
+// A registration with a stopped server ends within its limit, its undoing included (that goes
+// on behind the call).
+TEST_F(TimeLimit, ARegistrationWithAStoppedServerEndsWithinItsLimit)
+{
+    constexpr auto kLonger = 1500ms;
+    ::setenv("VARDEX_CALL_TIMEOUT_MS", std::to_string(kLonger.count()).c_str(), 1);
+    ServerDouble server(m_orb);
+    CRefCountPtr<CInfoDiagnostics> client(new CInfoDiagnostics);
+    ASSERT_TRUE(client->Connect(server.FactoryReference().c_str()));
+    Norvel::Norveldiag::NorvelDiagnosticsProbeListener_var listener = NewListener();
+    server.Pause();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(Outcome([&] { client->RegisterListener(listener, SeqTopicVerbosity()); }),
+              "80040817");
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, kLonger - 50ms);
+    EXPECT_LT(waited, kLonger * 2 - 100ms);
+    server.Resume();
+    client->DisconnectListener(listener);
+}
+
+// A limit that is no plain number of milliseconds gives the default, and the event log says so
+// once for the value, naming it and the limit used; a plain number is used without a word.
+TEST_F(TimeLimit, AnUnusableLimitIsSaidOnceInTheEventLog)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vardex-limit-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    EventSocket events;
+    events.Listen((folder / "log.socket").string());
+    ServerDouble server(m_orb);
+    auto connectTwice = [&] {
+        for (int i = 0; i < 2; ++i) {
+            CRefCountPtr<CInfoDiagnostics> client(new CInfoDiagnostics);
+            ASSERT_TRUE(client->Connect(server.FactoryReference().c_str()));
+        }
+    };
+    for (const char* value : {"1000ms", " 1000", "-1", "abc", "", "4294967296"}) {
+        SCOPED_TRACE(std::string("\"") + value + "\"");
+        ::setenv("VARDEX_CALL_TIMEOUT_MS", value, 1);
+        connectTwice();
+        const std::vector<std::string> records = events.Records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_NE(records[0].find("VARDEX_CALL_TIMEOUT_MS=\"" + std::string(value) +
+                                  "\" is not a number of milliseconds"),
+                  std::string::npos)
+            << records[0];
+        EXPECT_NE(records[0].find("limited to 30000 ms"), std::string::npos) << records[0];
+    }
+    for (const char* value : {"0", "4294967295", "600"}) {
+        ::setenv("VARDEX_CALL_TIMEOUT_MS", value, 1);
+        connectTwice();
+        EXPECT_TRUE(events.Records().empty()) << value;
+    }
+    events.Close();
+    ::unsetenv("VARDEX_EVENTLOG_SOCKET");
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

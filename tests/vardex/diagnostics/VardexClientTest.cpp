@@ -550,7 +550,8 @@ TEST_F(VardexClient, LateFreeOfAReplacedServantLeavesTheCurrentRegistration)
             CoInitializeEx(nullptr, COINIT_MULTITHREADED);
             while (!unregistering)
                 std::this_thread::yield();
-            // The unregistration holds the lock by now, and the server's free is yet to come.
+            // Widens the race: the unregistration holds the lock by now, and the server's free
+            // is yet to come.
             std::this_thread::sleep_for(50ms);
             registered = diagnostics->RegisterProbeListener(second, topics);
             CoUninitialize();
@@ -560,7 +561,12 @@ TEST_F(VardexClient, LateFreeOfAReplacedServantLeavesTheCurrentRegistration)
         next.join();
         m_server->Control()->setFreeOnUnregister(false);
         ASSERT_EQ(registered, S_OK) << "round " << round;
-        std::this_thread::sleep_for(100ms); // the late free has run by now
+        // The late free has run once the server's call of it returned.
+        const auto bound = std::chrono::steady_clock::now() + 20s;
+        while (m_server->Control()->unregisterFreesMade() <= round &&
+               std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_EQ(m_server->Control()->unregisterFreesMade(), round + 1) << "round " << round;
         EXPECT_EQ(Registered(diagnostics), 1) << "round " << round;
         Send(L"SQL", 1, L"current");
         EXPECT_TRUE(second->WaitFor(1)) << "round " << round;
@@ -569,6 +575,53 @@ TEST_F(VardexClient, LateFreeOfAReplacedServantLeavesTheCurrentRegistration)
         first->Release();
         second->Release();
     }
+}
+
+// A server that frees the listener within its unregistration, and answers only once that free
+// has returned, ends the registration at once: the free does not wait for the unregistration
+// under way, which returns S_OK. The listener it ends is not told (the client asked for the end).
+TEST_F(VardexClient, AServerThatFreesWithinItsUnregistrationEndsItAtOnce)
+{
+    ::setenv("VARDEX_CALL_TIMEOUT_MS", "5000", 1);
+    StartServer();
+    CComPtr<ISDiagnostics> diagnostics = Connected();
+    ::unsetenv("VARDEX_CALL_TIMEOUT_MS");
+    auto* sink = new Sink;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(diagnostics->RegisterProbeListener(sink, NewTopics({{"SQL", 1}})), S_OK);
+        m_server->Control()->setFreeWithinUnregister(true);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(diagnostics->UnregisterProbeListener(), S_OK) << "round " << round;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "round " << round;
+        m_server->Control()->setFreeWithinUnregister(false);
+        EXPECT_EQ(Registered(diagnostics), 0);
+        EXPECT_EQ(m_server->Control()->listenerCount(), 0);
+    }
+    EXPECT_EQ(sink->Frees(), 0);
+    sink->Release();
+}
+
+// A server exception whose data the ORB cannot decode (a damaged fixed type, on which omniORB
+// gives up with its own fatal exception) fails the call with the mapping of a damaged reply,
+// MARSHAL, and ends nothing else: the registration stays until an unregistration succeeds.
+TEST_F(VardexClient, ADamagedServerExceptionFailsTheCallAndNothingMore)
+{
+    StartServer();
+    CComPtr<ISDiagnostics> diagnostics = Connected();
+    auto* sink = new Sink;
+    ASSERT_EQ(diagnostics->RegisterProbeListener(sink, NewTopics({{"SQL", 1}})), S_OK);
+    for (const char* operation : {"getTopics", "unregisterDiagnosticsProbeListener"})
+        m_server->Control()->raiseDamagedAbuse(operation);
+
+    CComPtr<ISTopics> topics;
+    EXPECT_EQ(diagnostics->get_Topics(&topics), HRESULT(0x80040803));
+    EXPECT_EQ(diagnostics->UnregisterProbeListener(), HRESULT(0x80040803));
+    EXPECT_EQ(Registered(diagnostics), 1);
+    for (const char* operation : {"getTopics", "unregisterDiagnosticsProbeListener"})
+        m_server->Control()->raiseOther(operation, "");
+    EXPECT_EQ(diagnostics->UnregisterProbeListener(), S_OK);
+    diagnostics.Release();
+    sink->Release();
 }
 
 // Whatever way a registration ends, its servant and its entry in the interface table go with it:

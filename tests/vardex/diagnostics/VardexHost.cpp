@@ -1,6 +1,8 @@
 // A COM host of libvardex.so for the tests of a host's edges: how it ends and how it forks. It
 // links the component runtime only (the library, and with it the ORB, is loaded by
-// CoCreateInstance) and keeps its Diagnostics object in a global, as hosts do.
+// CoCreateInstance) and keeps its Diagnostics object in a global, as hosts do. Built with
+// VARDEX_CORBA_HOST (vardexorbhost) it is a CORBA program itself, linking the ORB and the
+// server's stubs, for the modes orb-* and destroy-*.
 //
 //   vardexhost MODE FACTORY-REFERENCE
 //
@@ -13,6 +15,16 @@
 //                       that lasts 6 s
 //   fork                under a flood, forks: the child makes each kind of call and exits; the
 //                       parent then still uses its objects
+//   orb-before          a CORBA host: it starts the ORB itself before Vardex, runs it on a thread
+//                       of its own, and from a global's destructor (after main returned, without
+//                       a try block) calls the server, then shuts its ORB down and destroys it;
+//                       its global also unregisters at exit
+//   orb-after           as orb-before, the host starting the ORB once Vardex has registered
+//   destroy-during      the host destroys its ORB while registered, then unregisters
+//   destroy-at-exit     as orb-before, the object never released and still registered
+//   exit-in-call        prints "pause-server", waits for "paused" on its input, then calls
+//                       exit() while another thread waits in get_Topics, without a limit
+//   exit-in-listener    the listener calls exit() from within its first message
 // Each line it prints is "what result": the test reads them.
 //
 // Under AddressSanitizer a forked child inherits the sanitizer's allocator locks as the parent's
@@ -24,7 +36,12 @@
 // its idle workers meanwhile.
 
 #include "platform/com/Atl.h"
+#include "tests/vardex/diagnostics/StaticListener.h"
 #include "vardex/diagnostics/VeltrixDiagnosticsLib.h"
+
+#ifdef VARDEX_CORBA_HOST
+#include "implserv.hh"
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -75,31 +92,15 @@ std::string ErrorText()
 }
 
 // The listener: counts messages; in slow mode its first call lasts 6 s.
-class Listener : public ISDiagListener
+class Listener : public StaticListener
 {
 public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == ISDiagListener::iid) {
-            *ppv = static_cast<ISDiagListener*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    // Never deleted: relays may still hold it at exit.
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
-    }
     HRESULT DiagnosticsMessage(BSTR, SHORT, BSTR) override
     {
+        if (exits) {
+            Say("listener-exits");
+            std::exit(0);
+        }
         {
             std::lock_guard guard(m_lock);
             ++m_messages;
@@ -113,7 +114,6 @@ public:
         m_lastCall = Clock::now();
         return S_OK;
     }
-    HRESULT Free() override { return S_OK; }
 
     bool WaitFor(int count)
     {
@@ -130,6 +130,7 @@ public:
     }
 
     std::atomic<bool> slow{false};
+    std::atomic<bool> exits{false};
 
 private:
     std::mutex m_lock;
@@ -167,6 +168,53 @@ HRESULT Connect(ISDiagnostics* diagnostics, const char* reference)
     internal->AttachParent(nullptr);
     return internal->ConnectService(CComBSTR(reference));
 }
+
+#ifdef VARDEX_CORBA_HOST
+// The host's own ORB, when the host is a CORBA program: run on a thread of its own until the
+// host shuts it down from the destructor, after main returned and after Vardex's end. Nothing
+// there is in a try block: an exception would end the host.
+struct HostOrb
+{
+    CORBA::ORB_var orb;
+    // Narrowed in main: the stubs' own statics may be gone by the time globals go.
+    ImplServ::QuollFactory_var factory;
+    std::thread runner;
+    std::atomic<bool> runReturned{false};
+
+    void Start(const char* reference)
+    {
+        int argc = 0;
+        orb = CORBA::ORB_init(argc, nullptr, "");
+        CORBA::Object_var object = orb->string_to_object(reference);
+        factory = ImplServ::QuollFactory::_narrow(object);
+        runner = std::thread([this] {
+            orb->run();
+            runReturned = true;
+        });
+    }
+    // A remote call of the host's own, its ORB shut down and destroyed.
+    void CallAndDestroy()
+    {
+        Say(std::string("host-orb-running ") + (runReturned ? "no" : "yes"));
+        Say(std::string("host-call ") + (factory->isServerReady() ? "ready" : "not-ready"));
+        orb->shutdown(true);
+        runner.join();
+        factory = ImplServ::QuollFactory::_nil();
+        orb->destroy();
+        orb = CORBA::ORB::_nil();
+        Say("host-orb-destroyed");
+    }
+    ~HostOrb()
+    {
+        if (!CORBA::is_nil(orb))
+            CallAndDestroy();
+    }
+} g_hostOrb;
+#endif
+
+// The object a host keeps for good, never released (volatile: the store is kept, so that the
+// object stays reachable to the leak check).
+ISDiagnostics* volatile g_neverReleased = nullptr;
 
 // The host's global: unregisters and releases in its destructor, after main has returned.
 struct Holder
@@ -276,22 +324,62 @@ int main(int argc, char** argv)
     if (mode == "fork")
         ::setenv("ORBidleThreadTimeout", "3600", 1);
 #endif
+    if (mode == "exit-in-call")
+        ::setenv("VARDEX_CALL_TIMEOUT_MS", "0", 1);
+#ifdef VARDEX_CORBA_HOST
+    const bool orbBefore =
+        mode == "orb-before" || mode == "destroy-during" || mode == "destroy-at-exit";
+    if (orbBefore)
+        g_hostOrb.Start(reference);
+#endif
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     CComPtr<ISDiagnostics> diagnostics = NewDiagnostics();
     if (!diagnostics || FAILED(Connect(diagnostics, reference)))
         return 3;
     if (FAILED(diagnostics->RegisterProbeListener(&g_listener, NewTopics())))
         return 4;
+#ifdef VARDEX_CORBA_HOST
+    if (mode == "orb-after")
+        g_hostOrb.Start(reference);
+#endif
     g_listener.slow = mode == "slow";
-    if (mode == "never-released")
-        diagnostics.Detach();
-    else
+    g_listener.exits = mode == "exit-in-listener";
+    // The listener's exit reads no global main wrote (it runs on a relay thread).
+    if (mode == "never-released" || mode == "destroy-at-exit" || mode == "exit-in-listener")
+        g_neverReleased = diagnostics.Detach();
+    else if (mode != "destroy-during")
         g_holder.diagnostics = diagnostics;
     Say("registered");
+    if (mode == "exit-in-call") {
+        Say("pause-server");
+        char answer[16];
+        if (!std::fgets(answer, sizeof answer, stdin) || std::string(answer) != "paused\n")
+            return 6;
+        ISDiagnostics* calling = diagnostics;
+        std::thread([calling] {
+            CComPtr<ISTopics> topics;
+            Say("get_Topics " + Hex(calling->get_Topics(&topics)));
+        }).detach();
+        std::this_thread::sleep_for(300ms);
+        Say("exiting");
+        std::exit(0);
+    }
+    if (mode == "exit-in-listener") {
+        // Its main thread waits on its input, which nothing of the exit touches.
+        char line[16];
+        return std::fgets(line, sizeof line, stdin) ? 7 : 8;
+    }
     if (!g_listener.WaitFor(mode == "flood" || mode == "fork" ? 200 : 1))
         return 5;
     if (mode == "fork")
         ForkUnderFlood(diagnostics, reference);
+#ifdef VARDEX_CORBA_HOST
+    if (mode == "destroy-during") {
+        g_hostOrb.CallAndDestroy();
+        const HRESULT hr = diagnostics->UnregisterProbeListener();
+        Say("unregister-after-destroy " + Hex(hr) + " " + ErrorText());
+    }
+#endif
     diagnostics.Release();
     CoUninitialize();
     Say("main-returns");

@@ -31,16 +31,20 @@ using Clock = std::chrono::steady_clock;
 // The host's environment: the test's own, made before the fork, since the forked test process
 // must not allocate before its exec. The forking host runs without AddressSanitizer's leak check
 // at exit: its child's would look for the parent's threads, which did not follow it, and report
-// as leaked what only they held. Its calls and its exit are checked all the same.
+// as leaked what only they held. Its calls and its exit are checked all the same. ThreadSanitizer's
+// own second of wait at a process's exit (atexit_sleep_ms) is left out of the host's, whose exit
+// is timed.
 std::vector<std::string> HostEnvironment(const std::string& mode)
 {
     std::vector<std::string> environment;
     for (char** variable = environ; *variable; ++variable)
         environment.emplace_back(*variable);
-    if (mode == "fork")
-        for (std::string& variable : environment)
-            if (variable.starts_with("ASAN_OPTIONS="))
-                variable += ":detect_leaks=0";
+    for (std::string& variable : environment) {
+        if (mode == "fork" && variable.starts_with("ASAN_OPTIONS="))
+            variable += ":detect_leaks=0";
+        if (variable.starts_with("TSAN_OPTIONS="))
+            variable += ":atexit_sleep_ms=0";
+    }
     return environment;
 }
 
@@ -62,7 +66,11 @@ public:
         for (std::string& variable : environment)
             variables.push_back(variable.data());
         variables.push_back(nullptr);
-        char* arguments[] = {const_cast<char*>(VARDEX_HOST), const_cast<char*>(mode.c_str()),
+        // The modes of a host that uses CORBA itself run the host that links the ORB.
+        const char* program = mode.starts_with("orb-") || mode.starts_with("destroy-")
+                                  ? VARDEX_ORB_HOST
+                                  : VARDEX_HOST;
+        char* arguments[] = {const_cast<char*>(program), const_cast<char*>(mode.c_str()),
                              const_cast<char*>(reference.c_str()), nullptr};
         m_pid = ::fork();
         if (m_pid == 0) {
@@ -71,7 +79,7 @@ public:
             ::dup2(m_errors, STDERR_FILENO);
             for (int end : {input[0], input[1], output[0], output[1]})
                 ::close(end);
-            ::execve(VARDEX_HOST, arguments, variables.data());
+            ::execve(program, arguments, variables.data());
             ::_exit(127);
         }
         ::close(input[0]);
@@ -128,6 +136,19 @@ public:
         m_pid = -1;
         return status;
     }
+    // The exit status, or -1 when the program has not ended within the limit (it is killed).
+    int WaitAtMost(std::chrono::milliseconds limit)
+    {
+        const auto deadline = Clock::now() + limit;
+        int status = -1;
+        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline)
+                return -1;
+            std::this_thread::sleep_for(10ms);
+        }
+        m_pid = -1;
+        return status;
+    }
     std::string Errors() const
     {
         std::string text;
@@ -166,6 +187,11 @@ protected:
         VardexRegistryFixture::SetUp();
         if (IsSkipped())
             return;
+        // The error report component, which gives the host's failed calls their error
+        // information.
+        const std::string command =
+            std::string(REGSVR) + " '" + ERROR_REPORT_COMPONENT + "' > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
         int argc = 0;
         m_orb = CORBA::ORB_init(argc, nullptr, "");
         m_server = std::make_unique<ServerDouble>(m_orb);
@@ -256,11 +282,101 @@ TEST_F(VardexHost, EndsCleanlyWithObjectsStillHeld)
         }
         EXPECT_EQ(lines, expected);
         // The relays get 2 s at most (the ORB's shutdown included); the listener's call lasts
-        // 6 s.
-        EXPECT_LT(exitTime, 5s);
+        // 6 s. The whole exit ends within 2.5 s.
+        EXPECT_LT(exitTime, 2500ms);
         StopFlood();
         m_server.reset(); // before the next one, which would keep its input open
         m_server = std::make_unique<ServerDouble>(m_orb);
+    }
+}
+
+// A host that is a CORBA program itself keeps its ORB: it starts the ORB before or after
+// Vardex, and after main returned (Vardex's end behind it) its ORB still runs, serves its remote
+// call, and shuts down and is destroyed by the host, without a try block; the host's own
+// destruction of its ORB, while Vardex is still registered, finds nothing of Vardex's. Each ends
+// with status 0 within 2.5 s of main's return.
+TEST_F(VardexHost, AHostKeepsItsOwnOrbToItsEnd)
+{
+    const std::vector<std::string> hostEnd = {"host-orb-running yes", "host-call ready",
+                                              "host-orb-destroyed"};
+    const std::string unregisterAtExit =
+        "unregister-at-exit 0x80004028 The process is ending: Vardex serves no more calls.";
+    struct Case
+    {
+        const char* mode;
+        std::vector<std::string> atExit;
+    };
+    const Case cases[] = {
+        {"orb-before", {unregisterAtExit, "released-at-exit"}},
+        {"orb-after", {unregisterAtExit, "released-at-exit"}},
+        {"destroy-at-exit", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::unique_ptr<Host> host = Run(c.mode, false);
+        EXPECT_EQ(host->NextLine(), "main-returns");
+        const Clock::time_point returned = Clock::now();
+        std::vector<std::string> lines = host->Rest();
+        const int status = host->WaitAtMost(10s);
+        EXPECT_LT(Clock::now() - returned, 2500ms);
+        ExpectCleanEnd(*host, status);
+        std::vector<std::string> expected = {"registered", "main-returns"};
+        expected.insert(expected.end(), c.atExit.begin(), c.atExit.end());
+        expected.insert(expected.end(), hostEnd.begin(), hostEnd.end());
+        EXPECT_EQ(lines, expected);
+        m_server.reset();
+        m_server = std::make_unique<ServerDouble>(m_orb);
+    }
+}
+
+// A host that destroys its ORB while Vardex is registered: the ORB finds nothing of Vardex's
+// left, the host goes on, and Vardex's next call fails and says why.
+TEST_F(VardexHost, AHostMayDestroyItsOrbWhileRegistered)
+{
+    std::unique_ptr<Host> host = Run("destroy-during", false);
+    std::vector<std::string> lines = host->Rest();
+    const int status = host->WaitAtMost(10s);
+    ExpectCleanEnd(*host, status);
+    ASSERT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[1], "host-orb-running yes");
+    EXPECT_EQ(lines[2], "host-call ready");
+    EXPECT_EQ(lines[3], "host-orb-destroyed");
+    const std::vector<std::string> words = Words(lines[4]);
+    ASSERT_GE(words.size(), 3u) << lines[4];
+    EXPECT_EQ(words[0], "unregister-after-destroy");
+    EXPECT_EQ(words[1].substr(0, 3), "0x8") << lines[4];
+    EXPECT_NE(words[2], "-") << "no error information: " << lines[4];
+    EXPECT_EQ(lines[5], "main-returns");
+}
+
+// The end waits for nothing beyond its 2 s: not for another thread's call into a stopped server
+// without a limit, nor, when the listener itself calls exit(), for the relay it runs on.
+TEST_F(VardexHost, TheEndWaitsAtMostItsTwoSeconds)
+{
+    {
+        SCOPED_TRACE("exit-in-call");
+        std::unique_ptr<Host> host = Run("exit-in-call", false);
+        ASSERT_EQ(host->NextLine(), "pause-server");
+        m_server->Pause();
+        host->Tell("paused");
+        EXPECT_EQ(host->NextLine(), "exiting");
+        const Clock::time_point exiting = Clock::now();
+        const int status = host->WaitAtMost(10s);
+        EXPECT_LT(Clock::now() - exiting, 2500ms);
+        ExpectCleanEnd(*host, status);
+        m_server->Resume();
+    }
+    m_server.reset();
+    m_server = std::make_unique<ServerDouble>(m_orb);
+    {
+        SCOPED_TRACE("exit-in-listener");
+        std::unique_ptr<Host> host = Run("exit-in-listener", false);
+        EXPECT_EQ(host->NextLine(), "listener-exits");
+        const Clock::time_point exiting = Clock::now();
+        const int status = host->WaitAtMost(10s);
+        // Its own relay is not waited for: far less than the 2 s the others get.
+        EXPECT_LT(Clock::now() - exiting, 1500ms);
+        ExpectCleanEnd(*host, status);
     }
 }
 

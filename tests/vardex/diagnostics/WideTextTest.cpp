@@ -23,7 +23,7 @@ using Norvel::Norveldiag::SeqTopicVerbosity_var;
 const std::u16string kTopic = u"Disque \U0001F600";
 const std::u16string kText = u"\U0001F600 plein à 90 %";
 
-class Listener : public virtual Norvel::Norveldiag::_sk_NorvelDiagnosticsProbeListener
+class Listener : public POA_Norvel::Norveldiag::NorvelDiagnosticsProbeListener
 {
 public:
     void diagnosticMessage(const CORBA::WChar* topic, CORBA::Short,
@@ -71,8 +71,8 @@ TEST(WideText, ACharacterOutsideThe16BitPlaneCrossesTheOrbBothWays)
 
     // To the server: a listener's topic.
     auto* servant = new Listener;
-    servant->_obj_is_ready(CORBA::BOA::getBOA());
-    Norvel::Norveldiag::NorvelDiagnosticsProbeListener_var listener = servant->_this();
+    Norvel::Norveldiag::NorvelDiagnosticsProbeListener_var listener =
+        client->ActivateListener(servant);
     ASSERT_TRUE(client->RegisterListener(listener, OneTopic(kTopic, 2)));
     SeqTopicVerbosity_var sent = control->listenerTopics();
     ASSERT_EQ(sent->length(), 1u);
