@@ -288,7 +288,8 @@ void FenComptoir::RemplirCombo1()
     refsFournisseur.clear();
     ado::Recordset rs;
     rs.SetClientCursor(ado::adLockReadOnly);
-    rs.Open("Stock order by RefFournisseur", cn);
+    // The two columns the list shows: the view's other columns hold long texts.
+    rs.Open("SELECT RefFournisseur, Designation FROM Stock ORDER BY RefFournisseur", cn);
     for (; !rs.Eof(); rs.MoveNext()) {
         const vb::Variant ref = rs["RefFournisseur"].Value();
         if (ref.IsNull())
