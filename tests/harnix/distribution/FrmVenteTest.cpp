@@ -246,6 +246,15 @@ TEST_F(HistoriqueGenere, OpensOnTheNewestHeadersAndScrollingReadsEveryOneInOrder
                       .Value()));
     EXPECT_GT(Lignes(*f.DBGrid2), 0);
 
+    // The list read further stays where it was scrolled to.
+    QScrollBar* barre = f.DBGrid1->View()->verticalScrollBar();
+    barre->setValue(barre->maximum());
+    const int fin = barre->value();
+    ASSERT_GT(fin, 0);
+    ASSERT_GT(f.data1->Recordset().RecordCount(), FrmVente::Tranche);
+    EXPECT_EQ(barre->value(), fin);
+    EXPECT_LT(barre->value(), barre->maximum());
+
     Defiler(f);
     EXPECT_EQ(Numeros(f.data1->Recordset()), attendus);
     EXPECT_EQ(Courant(f), attendus.front()) << "scrolling leaves the current header";
