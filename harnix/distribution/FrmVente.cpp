@@ -304,11 +304,12 @@ void FrmVente::TextCherche_Change()
             const std::string champ = mode == ModeSalarie ? "Utilisateur" : "Nom";
             const std::string critere =
                 champ + " like '" + ado::DoubledQuotes(ado::LikeLiteral(vb::UCase(texte))) + "*'";
-            const ado::Bookmark depart = rs1.GetBookmark();
+            const bool surRang = ado::OnRow(rs1);
+            const ado::Bookmark depart = surRang ? rs1.GetBookmark() : ado::Bookmark();
             rs1.Find(critere, 0, ado::adSearchForward);
             // Not among the headers read but in the journal: every header is read (the order by
             // name or badge has no index to count by) and the search made again.
-            if (rs1.Eof() && !ToutLu() &&
+            if (surRang && rs1.Eof() && !ToutLu() &&
                 Compter("SELECT COUNT(*) FROM (SELECT TOP 1 NumVente FROM Ventes WHERE " + critere +
                         ")") > 0) {
                 Lire(0);
