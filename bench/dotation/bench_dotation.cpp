@@ -2,17 +2,22 @@
 // profile, against the same translated statement run bare through SQLite in the same run; and,
 // on a copy of the large database named by HARNIX_LARGE_DB (skipped without it), the planner
 // window's computation for every employee, its grid filled, reset and filled again, against the
-// same statement stepped bare with the grid's arithmetic in a plain loop, and its export of that
-// grid to the workbook against the same cells written with the workbook library.
+// same statement stepped bare with the grid's arithmetic in a plain loop, its export of that
+// grid to the workbook against the same cells written with the workbook library, and its commit
+// of every employee's movements against the same rows written by prepared statements.
 
 #include "harnix/commun/Global.h"
 #include "harnix/database/Databases.h"
 #include "harnix/magasin/CalculDotation.h"
+#include "harnix/magasin/EnregistrementDotation.h"
 #include "harnix/staff/FenDotation.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/Translate.h"
+#include "platform/forms/DialogService.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/forms/Registry.h"
+#include "platform/vb/Convert.h"
 #include "platform/workbook/Workbook.h"
 
 #include <QApplication>
@@ -320,5 +325,173 @@ void ExportNu(benchmark::State& state)
     state.counters["lignes"] = double(lignes.size());
 }
 BENCHMARK(ExportNu)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The store keeper answers yes to every box; their texts are kept.
+class Reponses : public forms::DialogService
+{
+public:
+    int MessageBox(const forms::MessageBoxRequest& request) override
+    {
+        textes.push_back(request.prompt);
+        return forms::vbYes;
+    }
+    std::optional<QString> InputBox(const forms::InputBoxRequest&) override { return {}; }
+    QString ChooseFile(const forms::FileRequest&) override { return {}; }
+    std::vector<QString> textes;
+};
+
+// The movements a commit wrote removed, so that each repetition writes the same rows into the
+// same file.
+class Retour
+{
+public:
+    explicit Retour(ado::Connection& connexion) : connexion_(connexion)
+    {
+        ado::Recordset rs;
+        rs.Open("SELECT COALESCE(MAX(NumVente), 0) FROM Ventes", connexion_);
+        dernier_ = vb::CStr(rs.Fields(0L).Value());
+    }
+    // The movements written since, which the commit counts.
+    long Ecrits()
+    {
+        ado::Recordset rs;
+        rs.Open("SELECT COUNT(*) FROM Ventes WHERE NumVente > " + dernier_, connexion_);
+        return vb::CLng(rs.Fields(0L).Value());
+    }
+    void Annuler()
+    {
+        connexion_.Execute("DELETE FROM DetailVente WHERE NumVente > " + dernier_);
+        connexion_.Execute("DELETE FROM Ventes WHERE NumVente > " + dernier_);
+    }
+
+private:
+    ado::Connection& connexion_;
+    std::string dernier_;
+};
+
+// The commit after the computation for every site, once "Effectuer la distribution" was answered
+// yes (its guards left aside: the large file's stock may not cover the allocation): every
+// employee's movement written in one transaction, then "Dotation enregistrée !".
+void FenetreEnregistrement(benchmark::State& state)
+{
+    FenDotation* f = Planificateur(state);
+    if (!f)
+        return;
+    Reponses reponses;
+    forms::SetDialogService(&reponses);
+    Retour retour(Grande::Instance()->Connexion());
+    long mouvements = 0;
+    for (auto _ : state) {
+        reponses.textes.clear();
+        f->EnregistrerDotation();
+        state.PauseTiming();
+        mouvements = retour.Ecrits();
+        retour.Annuler();
+        if (reponses.textes.empty() || reponses.textes.back() != "Dotation enregistrée !")
+            state.SkipWithError("the commit was refused");
+        state.ResumeTiming();
+    }
+    forms::SetDialogService(nullptr);
+    state.counters["mouvements"] = double(mouvements);
+}
+BENCHMARK(FenetreEnregistrement)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The floor: the commit's statement stepped bare and, in one transaction, each employee's header,
+// its lines and its total written by statements prepared once.
+void EnregistrementNu(benchmark::State& state)
+{
+    Grande* base = Grande::Instance();
+    if (!base) {
+        state.SkipWithError("HARNIX_LARGE_DB names no database");
+        return;
+    }
+    sqlite3* db = base->Connexion().Handle();
+    const std::string sql =
+        ado::TranslateSql(CalculDotation::RequeteEnregistrement(Jours, base->Filtre()));
+    Retour retour(base->Connexion());
+    long mouvements = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* lecture = nullptr;
+        sqlite3_stmt* entete = nullptr;
+        sqlite3_stmt* ligne = nullptr;
+        sqlite3_stmt* total = nullptr;
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &lecture, nullptr);
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO Ventes (LaDate, Utilisateur, Nom, Prenom, TypeMouvement) "
+                           "VALUES (datetime('now'), ?, ?, ?, 1)",
+                           -1, &entete, nullptr);
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO DetailVente (NumVente, Reference, Designation, Quantite, "
+                           "PrixAchatUnit, NomFamille, NomSite, NoSite, NomService, NoService, "
+                           "Profile, CodeFournisseur, Societe) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                           "?, ?, ?, ?)",
+                           -1, &ligne, nullptr);
+        sqlite3_prepare_v2(db, "UPDATE Ventes SET Total = ? WHERE NumVente = ?", -1, &total,
+                           nullptr);
+        std::map<std::string, int> c;
+        for (int i = 0; i < sqlite3_column_count(lecture); ++i)
+            c.emplace(sqlite3_column_name(lecture, i), i);
+        std::string badge;
+        sqlite3_int64 numero = 0;
+        double somme = 0;
+        auto fermer = [&] {
+            if (numero == 0)
+                return;
+            sqlite3_bind_double(total, 1, somme);
+            sqlite3_bind_int64(total, 2, numero);
+            sqlite3_step(total);
+            sqlite3_reset(total);
+        };
+        mouvements = 0;
+        while (sqlite3_step(lecture) == SQLITE_ROW) {
+            if (sqlite3_column_type(lecture, c.at("Qte")) == SQLITE_NULL)
+                continue;
+            const auto* b = sqlite3_column_text(lecture, c.at("NoBadge"));
+            const std::string nouveau = b ? reinterpret_cast<const char*>(b) : "";
+            if (numero == 0 || nouveau != badge) {
+                fermer();
+                for (int i = 0; i < 3; ++i)
+                    sqlite3_bind_value(entete, i + 1,
+                                       sqlite3_column_value(lecture, c.at(i == 0   ? "NoBadge"
+                                                                          : i == 1 ? "Nom"
+                                                                                   : "Prenom")));
+                sqlite3_step(entete);
+                sqlite3_reset(entete);
+                numero = sqlite3_last_insert_rowid(db);
+                badge = nouveau;
+                somme = 0;
+                ++mouvements;
+            }
+            const long quantite = std::lrint(sqlite3_column_double(lecture, c.at("Qte")));
+            const char* colonnes[] = {"RefArticle",    "Designation",     nullptr,
+                                      "PrixAchatUnit", "NomFamille",      "NomSite",
+                                      "Site",          "NomService",      "Service",
+                                      "Profile",       "CodeFournisseur", "Societe"};
+            sqlite3_bind_int64(ligne, 1, numero);
+            for (int i = 0; i < 12; ++i) {
+                if (colonnes[i])
+                    sqlite3_bind_value(ligne, i + 2,
+                                       sqlite3_column_value(lecture, c.at(colonnes[i])));
+                else
+                    sqlite3_bind_int64(ligne, i + 2, quantite == 0 ? 1 : quantite);
+            }
+            sqlite3_step(ligne);
+            sqlite3_reset(ligne);
+            somme += sqlite3_column_double(lecture, c.at("PrixAchatUnit"));
+        }
+        fermer();
+        for (sqlite3_stmt* requete : {lecture, entete, ligne, total})
+            sqlite3_finalize(requete);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        if (retour.Ecrits() != mouvements)
+            state.SkipWithError("the floor wrote other movements");
+        retour.Annuler();
+        state.ResumeTiming();
+    }
+    state.counters["mouvements"] = double(mouvements);
+}
+BENCHMARK(EnregistrementNu)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

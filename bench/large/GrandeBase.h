@@ -29,16 +29,16 @@ ado::Connection& Connexion();
 // as the floor of an action; returns the rows read.
 long Nue(const std::string& sql);
 
-// The window opened and activated once for the run, as the menu opens it.
+// The window opened and activated as the menu opens it, when it is not loaded (a benchmark of
+// its opening unloads it).
 template <class Fenetre> Fenetre& Ouverte()
 {
-    static Fenetre& f = []() -> Fenetre& {
-        Fenetre& ouverte = forms::form<Fenetre>();
-        ouverte.Show();
-        ouverte.Form_Activate();
-        return ouverte;
-    }();
-    return f;
+    if (forms::IsLoaded<Fenetre>())
+        return forms::form<Fenetre>();
+    Fenetre& ouverte = forms::form<Fenetre>();
+    ouverte.Show();
+    ouverte.Form_Activate();
+    return ouverte;
 }
 
 } // namespace grande

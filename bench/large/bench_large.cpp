@@ -204,7 +204,8 @@ void ComptoirRechercheArticlePlancher(benchmark::State& state)
 }
 BENCHMARK(ComptoirRechercheArticlePlancher)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-// The issue history opened from the menu: loaded, shown and activated, then closed again.
+// The issue history opened from the menu: loaded and shown (which activates it), then closed. It
+// reads its first headers, whatever the size of the journal.
 void HistoriqueOuverture(benchmark::State& state)
 {
     if (!Preparer(state))
@@ -212,28 +213,70 @@ void HistoriqueOuverture(benchmark::State& state)
     long rangs = 0;
     for (auto _ : state) {
         FrmVente& f = forms::form<FrmVente>();
-        f.Show();
-        f.Form_Activate();
+        f.Show(); // and activated
         rangs = f.data1->Recordset().RecordCount();
         state.PauseTiming();
         f.Unload();
         state.ResumeTiming();
     }
+    if (rangs != FrmVente::Tranche)
+        state.SkipWithError("the history did not read its first headers");
     state.counters["lignes"] = double(rangs);
 }
 BENCHMARK(HistoriqueOuverture)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-// Every issue header, in the order the window shows them.
+// The newest headers, in the order the window shows them, and the lines of the first.
 void HistoriqueOuverturePlancher(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
     long rangs = 0;
-    for (auto _ : state)
-        rangs = Nue("SELECT * FROM Ventes ORDER BY LaDate DESC");
+    for (auto _ : state) {
+        rangs = Nue("SELECT * FROM Ventes ORDER BY LaDate DESC, NumVente DESC LIMIT " +
+                    std::to_string(FrmVente::Tranche));
+        Nue("SELECT DetailVente.NumVente, DetailVente.Reference, DetailVente.Designation, "
+            "DetailVente.PrixAchatUnit, DetailVente.Quantite FROM DetailVente WHERE NumVente = "
+            "(SELECT NumVente FROM Ventes ORDER BY LaDate DESC, NumVente DESC LIMIT 1)");
+    }
     state.counters["lignes"] = double(rangs);
 }
 BENCHMARK(HistoriqueOuverturePlancher)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// The counter opened from the menu: loaded and shown (which activates it); closed again untimed.
+// It is left open at the end, for the lookups.
+void ComptoirOuverture(benchmark::State& state)
+{
+    if (!Preparer(state))
+        return;
+    long articles = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (forms::IsLoaded<FenComptoir>())
+            forms::form<FenComptoir>().Unload();
+        state.ResumeTiming();
+        FenComptoir& f = forms::form<FenComptoir>();
+        f.Show(); // and activated
+        articles = f.Combo1->ListCount();
+    }
+    if (articles < 1)
+        state.SkipWithError("the counter listed no article");
+    state.counters["articles"] = double(articles);
+}
+BENCHMARK(ComptoirOuverture)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// The articles and employees in the counter's orders and the supplier references of its list,
+// each read once.
+void ComptoirOuverturePlancher(benchmark::State& state)
+{
+    if (!Preparer(state))
+        return;
+    for (auto _ : state) {
+        Nue("SELECT * FROM Stock ORDER BY Reference");
+        Nue("SELECT * FROM GrUtilisateur ORDER BY Nom");
+        Nue("SELECT RefFournisseur, Designation FROM Stock ORDER BY RefFournisseur");
+    }
+}
+BENCHMARK(ComptoirOuverturePlancher)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // A surname typed in the register's search box, one keystroke at a time: each one searches
 // from the first employee in surname order and shows the one found.

@@ -218,8 +218,11 @@ void FenComptoir::Form_Load()
 void FenComptoir::Form_Activate()
 {
     forms::SetMousePointer(forms::MousePointer::Default);
-    // Employees and articles added since the window was loaded can be served at once.
-    if (rsSalarie.State() != ado::adStateOpen || rsArticle.State() != ado::adStateOpen)
+    // Employees and articles added since the window was loaded can be served at once. The
+    // activation that follows the load finds them just read.
+    const bool relire = relire_;
+    relire_ = true;
+    if (!relire || rsSalarie.State() != ado::adStateOpen || rsArticle.State() != ado::adStateOpen)
         return;
     try {
         const std::string badge = SalarieTrouve == Vrai && ado::OnRow(rsSalarie)
@@ -285,7 +288,8 @@ void FenComptoir::RemplirCombo1()
     refsFournisseur.clear();
     ado::Recordset rs;
     rs.SetClientCursor(ado::adLockReadOnly);
-    rs.Open("Stock order by RefFournisseur", cn);
+    // The two columns the list shows: the view's other columns hold long texts.
+    rs.Open("SELECT RefFournisseur, Designation FROM Stock ORDER BY RefFournisseur", cn);
     for (; !rs.Eof(); rs.MoveNext()) {
         const vb::Variant ref = rs["RefFournisseur"].Value();
         if (ref.IsNull())

@@ -102,4 +102,7 @@ private:
     ado::Recordset rsArticle;
     // The whole supplier reference of each entry of Combo1, which shows it cut to 20 characters.
     std::vector<std::string> refsFournisseur;
+    // Whether an activation reads the employees and articles again: not the one right after the
+    // load.
+    bool relire_ = false;
 };

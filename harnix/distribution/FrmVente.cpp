@@ -4,6 +4,7 @@
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
+#include "platform/ado/CurrentRow.h"
 #include "platform/ado/Text.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/Keys.h"
@@ -15,6 +16,8 @@
 #include "platform/vb/Strings.h"
 
 #include <QEvent>
+#include <QScrollBar>
+#include <QTableView>
 
 #include <cmath>
 
@@ -31,6 +34,17 @@ std::string Litteral(const vb::Date& d)
     return "#" + std::to_string(vb::Month(d)) + "/" + std::to_string(vb::Day(d)) + "/" +
            std::to_string(vb::Year(d)) + " " + std::to_string(vb::Hour(d)) + ":" +
            std::to_string(vb::Minute(d)) + ":" + std::to_string(vb::Second(d)) + "#";
+}
+
+// The first headers (all of them for 0) in the order of a search mode: by date, newest first,
+// by badge or by name; on equal values the newest number first.
+std::string Requete(int mode, long nombre)
+{
+    const char* ordre = mode == FrmVente::ModeDate      ? "LaDate DESC"
+                        : mode == FrmVente::ModeSalarie ? "Utilisateur"
+                                                        : "Nom";
+    return std::string("SELECT ") + (nombre > 0 ? "TOP " + std::to_string(nombre) + " " : "") +
+           "* FROM Ventes ORDER BY " + ordre + ", NumVente DESC";
 }
 
 } // namespace
@@ -102,7 +116,16 @@ FrmVente::FrmVente()
     connect(DBGrid1, &forms::DataGrid::HeadClick, this, [this](int c) { DBGrid1_HeadClick(c); });
     connect(TextCherche, &QLineEdit::textChanged, this, [this] { TextCherche_Change(); });
     forms::OnKeyPress(TextCherche, [this](int& k) { TextCherche_KeyPress(k); });
-    connect(data1, &forms::DataControl::MoveComplete, this, [this] { ChargerDetailVente(); });
+    connect(data1, &forms::DataControl::MoveComplete, this, [this] {
+        ChargerDetailVente();
+        // On the last header read, the next ones are read.
+        if (ado::OpenOnRow(rs1) && rs1.AbsolutePosition() == rs1.RecordCount())
+            LireSuite();
+    });
+    connect(DBGrid1->View()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (v > 0 && v == DBGrid1->View()->verticalScrollBar()->maximum())
+            LireSuite();
+    });
     connect(data1, &forms::DataControl::RecordsetChanged, this, [this] { ChargerDetailVente(); });
     connect(CmdClose, &QPushButton::clicked, this, [this] { CmdClose_Click(); });
 
@@ -114,7 +137,7 @@ void FrmVente::Form_Load()
     FonctionUtilitaires::CentrerFenetre(*this);
     cn1.Open(Global::ChaineConnexion);
     cmd1.SetActiveConnection(cn1);
-    cmd1.SetCommandText("Ventes Order by NumVente Desc");
+    cmd1.SetCommandText(Requete(mode, Tranche));
     cn2.Open(Global::ChaineConnexion);
     cmd2.SetActiveConnection(cn2);
     rs1.SetCursorLocation(ado::adUseClient);
@@ -132,10 +155,13 @@ void FrmVente::Form_Activate()
         SSOptionDate->SetValue(true);
     // Read again at each later opening, for the movements recorded since. Right after the load
     // the rows are those just read: the list only goes to its first row, as a new read does.
-    if (relire_)
+    if (relire_) {
+        cmd1.SetCommandText(Requete(mode, Tranche));
+        demandes_ = Tranche;
         data1->Refresh();
-    else if (rs1.State() == ado::adStateOpen && rs1.RecordCount() > 0)
+    } else if (rs1.State() == ado::adStateOpen && rs1.RecordCount() > 0) {
         rs1.MoveFirst();
+    }
     relire_ = true;
     forms::SetMousePointer(forms::MousePointer::Default);
 }
@@ -159,15 +185,63 @@ void FrmVente::AppliquerOptionRecherche()
 {
     try {
         TextCherche->setFocus();
+        const int ancien = mode;
         mode = SSOptionDate->Value() ? ModeDate : SSOptionNom->Value() ? ModeNom : ModeSalarie;
         TextCherche->clear();
-        if (rs1.State() == ado::adStateOpen)
-            rs1.SetSort(mode == ModeDate      ? "Ladate Desc"
-                        : mode == ModeSalarie ? "Utilisateur"
-                                              : "Nom");
+        if (rs1.State() == ado::adStateOpen && mode != ancien)
+            Lire(Tranche);
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur(erreur.Description(), erreur);
     }
+}
+
+bool FrmVente::ToutLu() const
+{
+    return demandes_ == 0 || rs1.RecordCount() < demandes_;
+}
+
+void FrmVente::Lire(long nombre)
+{
+    const vb::Variant numero = ado::OpenOnRow(rs1) ? rs1["NumVente"].Value() : vb::Variant::Null();
+    QScrollBar* defilement = DBGrid1->View()->verticalScrollBar();
+    const int position = defilement->value();
+    lecture_ = true;
+    try {
+        cmd1.SetCommandText(Requete(mode, nombre));
+        demandes_ = nombre;
+        rs1.Requery();
+        if (!numero.IsNull() && rs1.RecordCount() > 0) {
+            rs1.Find("NumVente =" + vb::CStr(numero), 0, ado::adSearchForward,
+                     ado::adBookmarkFirst);
+            if (rs1.Eof())
+                rs1.MoveFirst();
+        }
+        defilement->setValue(position);
+    } catch (...) {
+        lecture_ = false;
+        throw;
+    }
+    lecture_ = false;
+}
+
+void FrmVente::LireSuite()
+{
+    if (lecture_ || rs1.State() != ado::adStateOpen || ToutLu())
+        return;
+    try {
+        Lire(2 * demandes_);
+    } catch (const vb::Error& erreur) {
+        FnTundrel::AfficherErreur(erreur.Description(), erreur);
+    }
+}
+
+long FrmVente::Compter(const std::string& sql)
+{
+    ado::Recordset rs;
+    rs.Open(sql, cn1);
+    const long nombre = vb::CLng(rs.Fields(0L).Value());
+    rs.Close();
+    return nombre;
 }
 
 // A column's header chooses the search on that column.
@@ -204,6 +278,17 @@ void FrmVente::ChercherDate(const std::string& texte)
     const std::string critere = avecHeure ? "(LaDate)<=" + Litteral(saisie)
                                           : "(LaDate)<" + Litteral(vb::DateAdd("d", 1, saisie));
     rs1.Find(critere, 0, ado::adSearchForward, ado::adBookmarkFirst);
+    if (!rs1.Eof() || ToutLu())
+        return;
+    // The header sought lies beyond the headers read, when there is one: the list is read as far
+    // as it, the headers after the moment being those before it in the list.
+    if (Compter("SELECT COUNT(*) FROM (SELECT TOP 1 NumVente FROM Ventes WHERE " + critere + ")") ==
+        0)
+        return;
+    const std::string apres = avecHeure ? "(LaDate)>" + Litteral(saisie)
+                                        : "(LaDate)>=" + Litteral(vb::DateAdd("d", 1, saisie));
+    Lire(Compter("SELECT COUNT(*) FROM Ventes WHERE " + apres) + Tranche);
+    rs1.Find(critere, 0, ado::adSearchForward, ado::adBookmarkFirst);
 }
 
 void FrmVente::TextCherche_Change()
@@ -217,9 +302,20 @@ void FrmVente::TextCherche_Change()
                 ChercherDate(texte);
         } else {
             const std::string champ = mode == ModeSalarie ? "Utilisateur" : "Nom";
-            rs1.Find(champ + " like '" + ado::DoubledQuotes(ado::LikeLiteral(vb::UCase(texte))) +
-                         "*'",
-                     0, ado::adSearchForward);
+            const std::string critere =
+                champ + " like '" + ado::DoubledQuotes(ado::LikeLiteral(vb::UCase(texte))) + "*'";
+            const bool surRang = ado::OnRow(rs1);
+            const ado::Bookmark depart = surRang ? rs1.GetBookmark() : ado::Bookmark();
+            rs1.Find(critere, 0, ado::adSearchForward);
+            // Not among the headers read but in the journal: every header is read (the order by
+            // name or badge has no index to count by) and the search made again.
+            if (surRang && rs1.Eof() && !ToutLu() &&
+                Compter("SELECT COUNT(*) FROM (SELECT TOP 1 NumVente FROM Ventes WHERE " + critere +
+                        ")") > 0) {
+                Lire(0);
+                rs1.SetBookmark(depart);
+                rs1.Find(critere, 0, ado::adSearchForward);
+            }
         }
     } catch (const vb::Error&) {
         // A text that cannot be searched (no date) is emptied, which searches again.

@@ -5,6 +5,7 @@
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
+#include "harnix/magasin/CriteresDotation.h"
 #include "harnix/magasin/EnregistrementDotation.h"
 #include "harnix/magasin/Salaries.h"
 #include "platform/ado/CurrentRow.h"
@@ -258,14 +259,9 @@ void FenDotation::DataGrid_RowColChange(forms::DataGrid* grille, const vb::Varia
     }
 }
 
-bool FenDotation::CritereExiste(const std::string& condition)
+CriteresDotation::Profil FenDotation::ProfilChoisi() const
 {
-    ado::Command commande;
-    ado::Recordset rs = Ouvrir(cn, commande, "DotationEnCours where " + condition);
-    const bool existe = rs.RecordCount() > 0;
-    rs.Close();
-    commande.ReleaseConnection();
-    return existe;
+    return {NoQuotaChoisi, ProfileChoisi};
 }
 
 void FenDotation::CmdSelecSites_Click()
@@ -273,16 +269,13 @@ void FenDotation::CmdSelecSites_Click()
     try {
         if (!ado::OpenOnRow(rsSites))
             return;
-        const vb::Variant site = rsSites["NoSite"].Value();
-        const std::string nom = ConvertNullStr(rsSites["NomSite"].Value());
-        if (CritereExiste("NoSite=" + vb::CStr(site))) {
-            forms::MsgBox(Q("Le site " + nom + " est déjà sélectionné!"), forms::vbOKCancel,
-                          "Erreur");
+        const CriteresDotation::Site site{rsSites["NoSite"].Value(), rsSites["NomSite"].Value()};
+        if (CriteresDotation::AjouterSite(cn, site, ProfilChoisi()) ==
+            CriteresDotation::Refus::SiteChoisi) {
+            forms::MsgBox(Q("Le site " + ConvertNullStr(site.NomSite) + " est déjà sélectionné!"),
+                          forms::vbOKCancel, "Erreur");
             return;
         }
-        rsCriteres.AddNew(
-            {"NoSite", "NomSite", "NoService", "NomService", "NoQuota", "Profile"},
-            {site, rsSites["NomSite"].Value(), int32_t(0), "TOUS", NoQuotaChoisi, ProfileChoisi});
         rsCriteres.Requery();
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur("CmdSelecSites_Click", erreur);
@@ -294,25 +287,25 @@ void FenDotation::CmdSelecService_Click()
     try {
         if (!ado::OpenOnRow(rsSites) || !ado::OpenOnRow(rsServices))
             return;
-        const std::string site = vb::CStr(rsSites["NoSite"].Value());
-        if (CritereExiste("(NoSite=" + site + ") AND (NomService=N'TOUS')")) {
-            forms::MsgBox(Q("Tous les services de " + ConvertNullStr(rsSites["NomSite"].Value()) +
+        const CriteresDotation::Site site{rsSites["NoSite"].Value(), rsSites["NomSite"].Value()};
+        const CriteresDotation::Service service{rsServices["NoService"].Value(),
+                                                rsServices["NomService"].Value()};
+        const CriteresDotation::Refus refus =
+            CriteresDotation::AjouterService(cn, site, service, ProfilChoisi());
+        if (refus == CriteresDotation::Refus::TousLesServicesChoisis) {
+            forms::MsgBox(Q("Tous les services de " + ConvertNullStr(site.NomSite) +
                             " sont déjà sélectionnés!"),
                           forms::vbOKCancel, "Erreur");
             return;
         }
-        const vb::Variant service = rsServices["NoService"].Value();
-        if (CritereExiste("NoService=" + vb::CStr(service))) {
-            forms::MsgBox(Q("Le service " + ConvertNullStr(rsServices["NomService"].Value()) +
-                            " est déjà sélectionné!"),
-                          forms::vbOKCancel, "Erreur");
+        if (refus == CriteresDotation::Refus::ServiceChoisi) {
+            forms::MsgBox(
+                Q("Le service " + ConvertNullStr(service.NomService) + " est déjà sélectionné!"),
+                forms::vbOKCancel, "Erreur");
             return;
         }
         DataGrid4->setEnabled(false);
         CmdSelectProfile->setEnabled(false);
-        rsCriteres.AddNew({"NoSite", "NomSite", "NoService", "NomService", "NoQuota", "Profile"},
-                          {rsSites["NoSite"].Value(), rsSites["NomSite"].Value(), service,
-                           rsServices["NomService"].Value(), NoQuotaChoisi, ProfileChoisi});
         rsCriteres.Requery();
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur("CmdSelecService_Click", erreur);
@@ -329,12 +322,8 @@ void FenDotation::CmdSelectProfile_Click()
         NoQuotaChoisi = vb::CLng(rsProfiles["NoQuota"].Value());
         ProfileChoisi = ConvertNullStr(rsProfiles["Profile"].Value());
         Label1(4).SetCaption(Q(ProfileChoisi));
-        rsCriteres.AddNew({"NoSite", "NomSite", "NoService", "NomService", "NoQuota", "Profile"},
-                          {rsSites["NoSite"].Value(), rsSites["NomSite"].Value(), int32_t(0),
-                           "TOUS", NoQuotaChoisi, ProfileChoisi});
-        rsCriteres.MoveFirst();
-        for (; !rsCriteres.Eof(); rsCriteres.MoveNext())
-            rsCriteres.Update({"NoQuota", "Profile"}, {NoQuotaChoisi, ProfileChoisi});
+        CriteresDotation::AppliquerProfil(
+            cn, {rsSites["NoSite"].Value(), rsSites["NomSite"].Value()}, ProfilChoisi());
         rsCriteres.Requery();
         DataGrid4->setEnabled(false);
         CmdSelectProfile->setEnabled(false);
@@ -537,13 +526,7 @@ void FenDotation::GenererDotation()
         const CalculDotation::Resultat resultat = CalculDotation::Calculer(
             cn, NbJours, etat.Filtre, [this](int p) { AfficherProgression(p); });
         PreparerGrille();
-        for (const CalculDotation::Ligne& ligne : resultat.Lignes) {
-            MSFlexGrid1->AddItem(Q(ligne.Texte));
-            if (ligne.Total) {
-                long rang = MSFlexGrid1->Rows() - 1;
-                FormaterLigneTotal(rang, ligne.Solde);
-            }
-        }
+        RemplirGrille(resultat.Lignes);
         StockInsuffisant = resultat.StockInsuffisant;
         NbLignesResultat = MSFlexGrid1->Rows() - 1;
         dernierCalcul_ = etat;
@@ -556,6 +539,25 @@ void FenDotation::GenererDotation()
         FnTundrel::AfficherErreur("GenererDotation", erreur);
     }
     Progression->hide();
+}
+
+void FenDotation::RemplirGrille(const std::vector<CalculDotation::Ligne>& lignes)
+{
+    // The rows are made in one step and only the cells that hold a text get one: a row added
+    // at a time, each with its nine cells, costs many times the computation on a large company.
+    MSFlexGrid1->setUpdatesEnabled(false);
+    MSFlexGrid1->SetRows(int(lignes.size()) + 1);
+    long rang = 0;
+    for (const CalculDotation::Ligne& ligne : lignes) {
+        ++rang;
+        const QStringList cellules = Q(ligne.Texte).split('\t');
+        for (int colonne = 0; colonne < 9 && colonne < cellules.size(); ++colonne)
+            if (!cellules[colonne].isEmpty())
+                MSFlexGrid1->SetTextMatrix(int(rang), colonne, cellules[colonne]);
+        if (ligne.Total)
+            FormaterLigneTotal(rang, ligne.Solde);
+    }
+    MSFlexGrid1->setUpdatesEnabled(true);
 }
 
 void FenDotation::FormaterLigneTotal(long& ligne, double solde)
@@ -641,11 +643,14 @@ void FenDotation::ExporterExcel()
         }
         const std::string resultat = dossier + "/Dotation.xlsx";
         classeur->SaveAs(resultat);
-        // The workbook is left open for the user, in the desktop's program for it.
-        if (OuvrirClasseur)
-            OuvrirClasseur(resultat);
-        else
-            win::ShellOpen(resultat);
+        // The workbook is left open for the user, in the desktop's program for it; without one,
+        // the user is told where to find it.
+        const bool ouvert = OuvrirClasseur ? OuvrirClasseur(resultat) : win::ShellOpen(resultat);
+        if (!ouvert)
+            forms::MsgBox(
+                Q("Aucun programme n'a pu ouvrir le classeur. Il est enregistré sous :\r\n" +
+                  resultat),
+                forms::vbOKOnly + forms::vbInformation, "Dotation");
     } catch (const vb::Error& erreur) {
         forms::MsgBox(Q(std::to_string(erreur.Number()) + " " + erreur.Description()),
                       forms::vbOKOnly);

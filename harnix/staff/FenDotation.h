@@ -5,6 +5,7 @@
 // workbook, and the commit of the allocation as movements.
 
 #include "harnix/magasin/CalculDotation.h"
+#include "harnix/magasin/CriteresDotation.h"
 #include "platform/ado/Command.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -44,7 +45,6 @@ public:
     void data1_MoveComplete();
     void ChargerServices();
     void DataGrid_RowColChange(forms::DataGrid* grille, const vb::Variant& lastRow);
-    bool CritereExiste(const std::string& condition);
     void CmdDate_Click();
     void Command2_Click();
     void CmdMachAuriseOK_Click();
@@ -116,9 +116,13 @@ private:
     };
     Calcul EtatActuel();
     std::vector<CalculDotation::Critere> LireCriteres();
+    // The profile new criteria carry.
+    CriteresDotation::Profil ProfilChoisi() const;
     void AfficherProgression(int pourcentage);
     // Restores the grid to its header row and nine columns.
     void PreparerGrille();
+    // The computation's lines into the grid, below its header row.
+    void RemplirGrille(const std::vector<CalculDotation::Ligne>& lignes);
     ado::Recordset Ouvrir(ado::Connection& connexion, ado::Command& commande,
                           const std::string& texte);
 

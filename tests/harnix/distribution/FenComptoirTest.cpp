@@ -530,6 +530,20 @@ TEST_F(Comptoir, ThePictureKeepsItsProportionsWithinTheWindow)
     EXPECT_TRUE(f.Image1->isHidden());
 }
 
+// The opening reads the employees and articles once: its activation finds them as the load read
+// them, and only a later activation reads them again.
+TEST_F(Comptoir, TheOpeningReadsTheListsOnce)
+{
+    FenComptoir& f = forms::form<FenComptoir>(); // loaded
+    Execute("INSERT INTO Utilisateurs (NoBadge, Nom, Prenom) VALUES ('5000', 'NOUVEAU', 'Léa')");
+    f.Show(); // and activated
+    Saisir(*f.TextUtilisateur, "5000");
+    EXPECT_EQ(f.SalarieTrouve, FenComptoir::Faux);
+    f.Form_Activate();
+    Saisir(*f.TextUtilisateur, "5000");
+    EXPECT_EQ(Label2(f, 3), "Léa");
+}
+
 TEST_F(Comptoir, ClosingHidesAndReopeningReadsNewEmployeesAndArticles)
 {
     FenComptoir& f = Ouvrir();

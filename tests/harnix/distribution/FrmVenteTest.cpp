@@ -7,8 +7,12 @@
 #include "tests/harnix/distribution/ComptoirFixture.h"
 
 #include "platform/forms/Registry.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/DateTime.h"
+#include "platform/vb/Format.h"
 
 #include <QAbstractItemModel>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace {
@@ -173,29 +177,66 @@ TEST_F(Historique, BadgeAndNameSearchGoOnFromTheCurrentRow)
     EXPECT_EQ(Cellule(*f.DBGrid1, 0, 0), "4");
 }
 
-// The opening lists the headers of a generated company in the order the window gave when it
-// read them again after sorting them: by date, newest first, and on equal dates or no date as
-// the read gave them, newest number first.
-TEST_F(Historique, OpensOnEveryHeaderOfAGeneratedCompanyInTheOrderOfASecondRead)
+// A generated company of more headers than the opening reads, with equal dates and a header
+// without a date; the headers in the order the window gave when it read them all again after
+// sorting them: by date, newest first, and on equal dates or no date as the read gave them,
+// newest number first.
+class HistoriqueGenere : public Historique
 {
-    database::testing::TempFolder dossier;
-    const std::string chemin = dossier.File("zad.MDB");
-    database::testing::CreateGenerated(chemin, database::testing::SmallCompany());
-    Global::ChaineConnexion = database::ConnectionString(chemin, database::ZadPassword());
-    ado::Connection cn = database::testing::Open(chemin, database::ZadPassword());
-    cn.Execute("INSERT INTO Ventes (LaDate, Utilisateur, Nom, TypeMouvement) SELECT LaDate, "
-               "Utilisateur, Nom, 3 FROM Ventes WHERE NumVente IN (5, 50, 500)");
-    cn.Execute("INSERT INTO Ventes (Utilisateur, Nom, TypeMouvement) VALUES ('1', 'SANS DATE', 3)");
+protected:
+    void SetUp() override
+    {
+        Historique::SetUp();
+        const std::string chemin = dossier.File("zad.MDB");
+        database::testing::CreateGenerated(chemin, database::testing::SmallCompany());
+        Global::ChaineConnexion = database::ConnectionString(chemin, database::ZadPassword());
+        cn = database::testing::Open(chemin, database::ZadPassword());
+        cn.Execute("INSERT INTO Ventes (LaDate, Utilisateur, Nom, TypeMouvement) SELECT LaDate, "
+                   "Utilisateur, Nom, 3 FROM Ventes WHERE NumVente IN (5, 50, 500)");
+        cn.Execute(
+            "INSERT INTO Ventes (Utilisateur, Nom, TypeMouvement) VALUES ('1', 'SANS DATE', 3)");
+        tous = database::testing::OpenRecordset(cn, "Ventes Order by NumVente Desc");
+    }
 
-    ado::Recordset avant = database::testing::OpenRecordset(cn, "Ventes Order by NumVente Desc");
-    avant.SetSort("Ladate Desc");
-    avant.Requery();
-    const std::vector<std::string> attendus = Numeros(avant);
-    ASSERT_GT(attendus.size(), 1000u);
+    // Every header's number in the order of a sort of the rows read.
+    std::vector<std::string> Attendus(const char* tri)
+    {
+        tous.SetSort(tri);
+        return Numeros(tous);
+    }
+
+    // The first header from the start of a sort of the rows read that meets the criterion.
+    std::string Premier(const char* tri, const std::string& critere)
+    {
+        tous.SetSort(tri);
+        tous.Find(critere, 0, ado::adSearchForward, ado::adBookmarkFirst);
+        return database::testing::Text(tous["NumVente"].Value());
+    }
+
+    // The list scrolled to its end until it reads no more.
+    static void Defiler(FrmVente& f)
+    {
+        QScrollBar* barre = f.DBGrid1->View()->verticalScrollBar();
+        for (long avant = -1; avant != f.data1->Recordset().RecordCount();) {
+            avant = f.data1->Recordset().RecordCount();
+            barre->setValue(barre->maximum());
+        }
+    }
+
+    database::testing::TempFolder dossier;
+    ado::Connection cn;
+    ado::Recordset tous;
+};
+
+TEST_F(HistoriqueGenere, OpensOnTheNewestHeadersAndScrollingReadsEveryOneInOrder)
+{
+    const std::vector<std::string> attendus = Attendus("Ladate Desc");
+    ASSERT_GT(attendus.size(), size_t(2 * FrmVente::Tranche));
 
     FrmVente& f = forms::form<FrmVente>();
     f.Show();
-    EXPECT_EQ(Numeros(f.data1->Recordset()), attendus);
+    EXPECT_EQ(Numeros(f.data1->Recordset()),
+              std::vector<std::string>(attendus.begin(), attendus.begin() + FrmVente::Tranche));
     EXPECT_EQ(Courant(f), attendus.front());
     EXPECT_EQ(std::to_string(Lignes(*f.DBGrid2)),
               database::testing::Text(
@@ -204,6 +245,64 @@ TEST_F(Historique, OpensOnEveryHeaderOfAGeneratedCompanyInTheOrderOfASecondRead)
                       .Fields(0L)
                       .Value()));
     EXPECT_GT(Lignes(*f.DBGrid2), 0);
+
+    // The list read further stays where it was scrolled to.
+    QScrollBar* barre = f.DBGrid1->View()->verticalScrollBar();
+    barre->setValue(barre->maximum());
+    const int fin = barre->value();
+    ASSERT_GT(fin, 0);
+    ASSERT_GT(f.data1->Recordset().RecordCount(), FrmVente::Tranche);
+    EXPECT_EQ(barre->value(), fin);
+    EXPECT_LT(barre->value(), barre->maximum());
+
+    Defiler(f);
+    EXPECT_EQ(Numeros(f.data1->Recordset()), attendus);
+    EXPECT_EQ(Courant(f), attendus.front()) << "scrolling leaves the current header";
+    EXPECT_EQ(Lignes(*f.DBGrid1), int(attendus.size()));
+}
+
+TEST_F(HistoriqueGenere, TheLastHeaderReadLeadsToTheNextOnes)
+{
+    const std::vector<std::string> attendus = Attendus("Ladate Desc");
+    FrmVente& f = forms::form<FrmVente>();
+    f.Show();
+    f.data1->MoveLast();
+    EXPECT_EQ(Courant(f), attendus[FrmVente::Tranche - 1]);
+    ASSERT_GT(f.data1->Recordset().RecordCount(), FrmVente::Tranche);
+    f.data1->MoveNext();
+    EXPECT_EQ(Courant(f), attendus[FrmVente::Tranche]);
+}
+
+// Searches whose answer lies beyond the headers read reach it, in each order.
+TEST_F(HistoriqueGenere, SearchesReachHeadersNotYetRead)
+{
+    FrmVente& f = forms::form<FrmVente>();
+    f.Show();
+    // The oldest day of the journal, and the newest header on or before it.
+    ado::Recordset jour = database::testing::OpenRecordset(
+        cn, "SELECT MIN(LaDate) FROM Ventes WHERE LaDate IS NOT NULL");
+    const vb::Date plusAncien = vb::CDate(jour.Fields(0L).Value());
+    const QString texte = QString::fromStdString(vb::Format(vb::Variant(plusAncien), "dd/mm/yyyy"));
+    Chercher(f, texte);
+    EXPECT_EQ(Courant(f),
+              Premier("Ladate Desc",
+                      "(LaDate)<#" +
+                          vb::Format(vb::Variant(vb::DateAdd("d", 1, plusAncien)), "mm/dd/yyyy") +
+                          "#"));
+    EXPECT_EQ(f.TextCherche->text(), texte);
+
+    // The last name and the last badge of their orders.
+    ado::Recordset derniers =
+        database::testing::OpenRecordset(cn, "SELECT MAX(Nom), MAX(Utilisateur) FROM Ventes");
+    const std::string nom = database::testing::Text(derniers.Fields(0L).Value());
+    const std::string badge = database::testing::Text(derniers.Fields(1L).Value());
+    Click(f, "SSOptionNom");
+    Chercher(f, QString::fromStdString(nom));
+    EXPECT_EQ(Courant(f), Premier("Nom", "Nom like '" + nom + "*'"));
+    Click(f, "SSOptionClient");
+    Chercher(f, QString::fromStdString(badge));
+    EXPECT_EQ(Courant(f), Premier("Utilisateur", "Utilisateur like '" + badge + "*'"));
+    EXPECT_EQ(Numeros(f.data1->Recordset()), Attendus("Utilisateur"));
 }
 
 TEST_F(Historique, AnEmptyJournalShowsNoLines)

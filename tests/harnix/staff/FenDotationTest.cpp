@@ -307,6 +307,26 @@ TEST_F(Planificateur, ExportFillsACopyOfTheTemplateAndOpensIt)
               "A11||10|0|-\n");
 }
 
+// With no program to open the workbook, the export says where it saved it.
+TEST_F(Planificateur, AnExportNothingOpensSaysWhereTheWorkbookIs)
+{
+    const std::string dossier = zad.Folder().Path().string();
+    std::filesystem::copy_file(HARNIX_ASSETS_DIR "/DotationMO.xlsx", dossier + "/DotationMO.xlsx");
+    FenDotation::OuvrirClasseur = [](const std::string&) { return false; };
+    FenDotation& f = Ouvrir();
+    Click(f, "CmdSelecSites");
+    Periode(f, vb::DateSerial(2024, 3, 1), vb::DateSerial(2024, 3, 31));
+    Click(f, "CmdGenerer");
+    Script().ExpectMsgBox(forms::vbOK, "Aucun programme n'a pu ouvrir le classeur");
+    Click(f, "Command1");
+    ASSERT_EQ(Script().Boxes().size(), 1u);
+    EXPECT_EQ(Script().Boxes()[0].text,
+              QString::fromStdString("Aucun programme n'a pu ouvrir le classeur. Il est "
+                                     "enregistré sous :\r\n" +
+                                     dossier + "/Dotation.xlsx"));
+    EXPECT_TRUE(std::filesystem::exists(dossier + "/Dotation.xlsx"));
+}
+
 TEST_F(Planificateur, QuotaLinesWithoutAPeriodAreReportedAndLeftOut)
 {
     Execute("UPDATE Quota SET Periodicite = 0 WHERE RefArticle = 1001");
