@@ -8,8 +8,10 @@
 // Beside it, in the same run: the floor, the same report and viewer on the rows of its first page
 // alone (what one page costs when the rows are no more than a page; the rest is the cost of the
 // rows' number), and for scale the report's rows read bare by SQLite in the report's order.
-// Printing a month of the same report is timed beside its floor, the same pages' items drawn by
-// the painter's own calls on the same kind of printer. Run with
+// The whole wait after the click, the reports window's build of its own work table included, is
+// timed too (ClicConsommationsParFamille). Printing a month of the same report is timed beside
+// its floor, the same pages' items drawn by the painter's own calls on the same kind of printer.
+// Run with
 // --benchmark_enable_random_interleaving and read the medians.
 
 #include "bench/large/GrandeBase.h"
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -87,16 +90,20 @@ ado::Recordset Etat(const std::string& sql)
     return rs;
 }
 
-// Each repetition: a fresh viewer window prepares the report on the record set, shows it and
-// paints the first page. Checks that every repetition laid out the same pages of the same rows.
-void PremierePage(benchmark::State& state, const ado::Recordset& etat)
+// Each repetition: a fresh viewer window prepares the report on the reports window's record set,
+// shows it and paints the first page; `avant`, timed too, runs first (the click builds the work
+// table there). Checks that every repetition laid out the same pages of the same rows.
+void PremierePage(
+    benchmark::State& state, FenCompteRendu& compteRendu,
+    const std::function<bool()>& avant = [] { return true; })
 {
-    FenCompteRendu& compteRendu = grande::Ouverte<FenCompteRendu>();
-    compteRendu.TextDebut->setText("01/01/2005");
-    compteRendu.TextFin->setText("31/12/2026");
-    compteRendu.RecordsetEtat = etat;
     int pages = -1;
     for (auto _ : state) {
+        if (!avant()) {
+            state.SkipWithError("the work table could not be built");
+            return;
+        }
+        const ado::Recordset& etat = compteRendu.RecordsetEtat;
         FenVeltrixRep& vue = forms::form<FenVeltrixRep>();
         if (!vue.ImprimerEtat2("ConsParFamille.RPT", "", "Consommations par Familles", "CA")) {
             state.SkipWithError("the report could not be prepared");
@@ -120,11 +127,21 @@ void PremierePage(benchmark::State& state, const ado::Recordset& etat)
             state.SkipWithError("the report did not count every row");
             return;
         }
+        state.counters["lignes"] = static_cast<double>(etat.RecordCount());
         vue.Unload();
         state.ResumeTiming();
     }
     state.counters["pages"] = pages;
-    state.counters["lignes"] = static_cast<double>(etat.RecordCount());
+}
+
+// The reports window on the whole history, its record set on `etat`.
+FenCompteRendu& Fenetre(const ado::Recordset& etat)
+{
+    FenCompteRendu& compteRendu = grande::Ouverte<FenCompteRendu>();
+    compteRendu.TextDebut->setText("01/01/2005");
+    compteRendu.TextFin->setText("31/12/2026");
+    compteRendu.RecordsetEtat = etat;
+    return compteRendu;
 }
 
 void VisionneusePremierePage(benchmark::State& state)
@@ -135,7 +152,7 @@ void VisionneusePremierePage(benchmark::State& state)
     static const ado::Recordset etat = Etat("CA");
     if (etat.RecordCount() != lignes)
         state.SkipWithError("CA does not hold every movement line");
-    PremierePage(state, etat);
+    PremierePage(state, Fenetre(etat));
 }
 BENCHMARK(VisionneusePremierePage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -147,9 +164,23 @@ void VisionneusePremierePagePlancher(benchmark::State& state)
     static const ado::Recordset etat =
         Etat("SELECT * FROM CA ORDER BY NomFamille, LaDate, Nom, Prenom LIMIT " +
              std::to_string(LignesPage));
-    PremierePage(state, etat);
+    PremierePage(state, Fenetre(etat));
 }
 BENCHMARK(VisionneusePremierePagePlancher)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What the store keeper waits for after the click on "Consommations par Familles" over the whole
+// history: the reports window builds its work table (its own temporary CA) from every movement
+// line, then the viewer shows the first page.
+void ClicConsommationsParFamille(benchmark::State& state)
+{
+    if (!Preparer(state))
+        return;
+    FenCompteRendu& compteRendu = Fenetre(ado::Recordset());
+    compteRendu.PeriodeChoisie = true;
+    PremierePage(state, compteRendu,
+                 [&] { return compteRendu.CreerEtatCA() == FenCompteRendu::ResultatCA::Lignes; });
+}
+BENCHMARK(ClicConsommationsParFamille)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Printing a month of "Consommations par Familles" from the viewer (the report laid out, as the
 // viewer holds it): each page's items made and painted on a printer writing PDF.

@@ -408,7 +408,8 @@ void FenDotation::Command2_Click()
                 CheckBox1(k).show();
             }
             if (nombre > NbMachines)
-                forms::MsgBox("Seules les 14 premières machines peuvent être choisies.",
+                forms::MsgBox(Q("Seules les " + std::to_string(NbMachines) +
+                                " premières machines peuvent être choisies."),
                               forms::vbOKOnly + forms::vbExclamation, "Attention");
             SSPanel2->show();
             SSPanel2->raise();
