@@ -4,8 +4,12 @@
 #include <sane/saneopts.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <set>
+#include <thread>
 
 namespace scan {
 
@@ -82,18 +86,63 @@ void ChoisirMode(SANE_Handle handle, Mode mode)
     }
 }
 
+// The ids of this process's threads now; empty where /proc cannot tell.
+std::set<long> Fils()
+{
+    std::set<long> ids;
+    std::error_code erreur;
+    for (std::filesystem::directory_iterator f("/proc/self/task", erreur), fin; !erreur && f != fin;
+         f.increment(erreur))
+        ids.insert(std::atol(f->path().filename().c_str()));
+    return ids;
+}
+
+// Waits, two seconds at most, until the threads that started since `avant` have ended.
+void AttendreFils(const std::set<long>& avant)
+{
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        const std::set<long> maintenant = Fils();
+        if (std::includes(avant.begin(), avant.end(), maintenant.begin(), maintenant.end()) ||
+            std::chrono::steady_clock::now() >= limite)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// A backend that reads in a thread of its own may cancel that thread, at any instruction, in the
+// read that takes the frame's last byte; cancelled while it frees its buffer, the thread keeps
+// the allocator's lock and deadlocks on its way out, and the read waits for it forever. So the
+// last byte of a frame of known size is asked for only once the threads the frame started have
+// ended by themselves, having written all the rest.
 SANE_Status LireTrame(SANE_Handle handle, Trame& trame)
 {
+    const std::set<long> avant = Fils();
     SANE_Status etat = sane_start(handle);
     if (etat != SANE_STATUS_GOOD)
         return etat;
     etat = sane_get_parameters(handle, &trame.parametres);
     if (etat != SANE_STATUS_GOOD)
         return etat;
+    const SANE_Parameters& p = trame.parametres;
+    // All of the frame but its last byte; 0 when its size is unknown.
+    const size_t retenue = p.lines > 0 && p.bytes_per_line > 0 && !avant.empty()
+                               ? size_t(p.lines) * size_t(p.bytes_per_line) - 1
+                               : 0;
+    bool attendu = retenue == 0;
     std::vector<uint8_t> bloc(64 * 1024);
     for (;;) {
+        size_t demande = bloc.size();
+        if (!attendu) {
+            if (trame.octets.size() >= retenue) {
+                AttendreFils(avant);
+                attendu = true;
+            } else {
+                demande = std::min(demande, retenue - trame.octets.size());
+            }
+        }
         SANE_Int lus = 0;
-        etat = sane_read(handle, bloc.data(), SANE_Int(bloc.size()), &lus);
+        etat = sane_read(handle, bloc.data(), SANE_Int(demande), &lus);
         if (etat == SANE_STATUS_EOF)
             return SANE_STATUS_GOOD;
         if (etat != SANE_STATUS_GOOD)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 namespace {
 
@@ -67,6 +68,27 @@ TEST_F(ScanTest, ScansOnePageInColourAndInGrey)
 
     EXPECT_TRUE(scan::Scan("absent:0", scan::Mode::Colour, &erreur).isNull());
     EXPECT_FALSE(erreur.empty());
+}
+
+// The backend's reader thread writes a frame, frees its buffer and ends; cancelled in the read that
+// takes the frame's last byte, it may never free that buffer, or hang the read when cancelled
+// inside the allocator. Every scan here must let each reader end by itself: the buffers of ten
+// scans come back to the allocator. Also run with the folder sane-three-pass, whose frames of one
+// colour fit whole in the reader's pipe, so that the reader is freeing its buffer as the last byte
+// is read.
+TEST_F(ScanTest, EachFrameIsTakenOnceItsReaderHasEnded)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no counts of its own";
+#endif
+    ASSERT_FALSE(scan::Scan("test:1", scan::Mode::Colour).isNull());
+    const size_t avant = mallinfo2().uordblks;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_FALSE(scan::Scan("test:1", scan::Mode::Colour).isNull());
+        ASSERT_FALSE(scan::Scan("test:1", scan::Mode::Grey).isNull());
+    }
+    // Less than the smallest frame, 157 x 196 bytes.
+    EXPECT_LT(mallinfo2().uordblks, avant + 157 * 196);
 }
 
 TEST_F(ScanTest, ModeIsColourWhereOfferedElseGrey)
