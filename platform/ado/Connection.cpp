@@ -416,7 +416,7 @@ void Connection::BeginTemporaryTrans()
     }
     // Made now, outside the transaction: made inside, they would read the file's schema and keep
     // its read lock until the end.
-    session_->KeepGuards();
+    session_->KeepGuards(false);
     // SQLite changes the spilling of pages only outside a transaction.
     session_->StartTemporaryOnly();
     try {

@@ -212,9 +212,9 @@ bool TextLonger(sqlite3_value* value, sqlite3_int64 size)
 {
     if (sqlite3_value_type(value) == SQLITE_NULL)
         return false;
-    const std::string_view text = TextOf(value);
-    // A text has no more characters than bytes: most are settled without counting.
-    return static_cast<sqlite3_int64>(text.size()) > size && vb::utf8::Length(text) > size;
+    // A text has no more characters than bytes: most are settled without counting, and without
+    // the copy that reading a bound text unterminated would take.
+    return sqlite3_value_bytes(value) > size && vb::utf8::Length(TextOf(value)) > size;
 }
 
 // ado_TextLonger(size, value, size, value, ...): 1 when a value is longer than its size. One call

@@ -175,6 +175,7 @@ void Session::Close()
     mainVersion.reset();
     tempVersion.reset();
     guardedSchemas.reset();
+    temporaryGuarded = false;
     for (auto& [owner, release] : std::exchange(statementKeepers, {})) {
         release();
     }
@@ -280,21 +281,30 @@ int SchemaVersion(sqlite3* db, std::unique_ptr<Statement>& statement, const char
 
 } // namespace
 
-bool Session::KeepGuards()
+bool Session::KeepGuards(bool temporaryTables)
 {
     sqlite3* handle = Handle();
+    const bool widen = temporaryTables && !temporaryGuarded;
     if (temporaryOnly && guardedSchemas &&
         guardedSchemas->second == SchemaVersion(handle, tempVersion, "temp")) {
-        return false;
+        if (!widen) {
+            return false;
+        }
+        GuardTemporaryTables(handle);
+        temporaryGuarded = true;
+        guardedSchemas->second = SchemaVersion(handle, tempVersion, "temp");
+        return true;
     }
     // Guards made inside a transaction that is rolled back are gone with it: the temporary
     // schema's version then goes back as well.
     const std::pair<int, int> versions{SchemaVersion(handle, mainVersion, "main"),
                                        SchemaVersion(handle, tempVersion, "temp")};
-    if (guardedSchemas == versions) {
+    if (guardedSchemas == versions && !widen) {
         return false;
     }
-    GuardTextSizes(handle);
+    // A trigger of the temporary schema may write a temporary table whatever writes its own.
+    temporaryGuarded = temporaryGuarded || temporaryTables || TemporaryTriggers(handle);
+    GuardTextSizes(handle, temporaryGuarded);
     guardedSchemas.emplace(versions.first, SchemaVersion(handle, tempVersion, "temp"));
     return true;
 }
@@ -335,15 +345,26 @@ void Session::EndTemporaryOnly()
 
 namespace {
 
-// Whether a statement is an ALTER TABLE.
-bool Alters(sqlite3_stmt* stmt)
+// Whether a statement begins with that word (in capitals).
+bool Begins(sqlite3_stmt* stmt, std::string_view word)
 {
     std::string_view sql = sqlite3_sql(stmt);
     while (!sql.empty() && std::isspace(static_cast<unsigned char>(sql.front()))) {
         sql.remove_prefix(1);
     }
-    return sql.size() > 5 && UpperAscii(sql.substr(0, 5)) == "ALTER" &&
-           std::isspace(static_cast<unsigned char>(sql[5]));
+    return sql.size() > word.size() && UpperAscii(sql.substr(0, word.size())) == word &&
+           std::isspace(static_cast<unsigned char>(sql[word.size()]));
+}
+
+// Whether a write statement may write a text into a temporary table: any but a definition (a
+// table made from a query has no sized columns) and a delete that no trigger of the temporary
+// schema follows up.
+bool MayWriteTemporaryText(sqlite3* db, sqlite3_stmt* stmt)
+{
+    if (Begins(stmt, "CREATE") || Begins(stmt, "DROP")) {
+        return false;
+    }
+    return !Begins(stmt, "DELETE") || TemporaryTriggers(db);
 }
 
 } // namespace
@@ -378,11 +399,13 @@ long Session::Run(const std::string& sql, const std::vector<vb::Variant>& bindin
         // Finalized on every way out: an unfinalized statement keeps its connection from closing.
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(stmt, sqlite3_finalize);
         // The text size guards are made on the first write, not for every connection opened.
-        const bool alters = Alters(stmt);
+        const bool alters = Begins(stmt, "ALTER");
+        const bool defines = Begins(stmt, "CREATE");
         if (alters) {
             DropTextSizeGuards(handle);
             guardedSchemas.reset();
-        } else if (!sqlite3_stmt_readonly(stmt) && KeepGuards()) {
+        } else if (!sqlite3_stmt_readonly(stmt) &&
+                   KeepGuards(temporaryGuarded || MayWriteTemporaryText(handle, stmt))) {
             continue; // prepared again, with the guards
         }
         tail = next;
@@ -398,7 +421,7 @@ long Session::Run(const std::string& sql, const std::vector<vb::Variant>& bindin
                 RaiseSqlite(handle, rc);
             } catch (const vb::Error&) {
                 if (alters) {
-                    KeepGuards();
+                    KeepGuards(temporaryGuarded);
                 }
                 throw;
             }
@@ -408,7 +431,11 @@ long Session::Run(const std::string& sql, const std::vector<vb::Variant>& bindin
         }
         owner.reset();
         if (alters) {
-            KeepGuards();
+            KeepGuards(temporaryGuarded);
+        } else if (defines && !temporaryGuarded && TemporaryTriggers(handle)) {
+            // A trigger of the temporary schema is guarded against at once: record sets write
+            // without asking for the guards.
+            KeepGuards(true);
         }
     }
     // A statement may have changed the schema.

@@ -88,6 +88,8 @@ struct Session
     // The schema versions of the file and of the temporary schema that the text size guards
     // (TextSizes.h) were made for; none before they are.
     std::optional<std::pair<int, int>> guardedSchemas;
+    // The temporary tables are guarded too (once a statement may have written a text).
+    bool temporaryGuarded = false;
     std::unique_ptr<Statement> mainVersion;
     std::unique_ptr<Statement> tempVersion;
     // Those that keep prepared statements on this connection (the record sets), each with what
@@ -106,8 +108,9 @@ struct Session
     // Makes the text size guards when there are none yet or the schema has changed since they
     // were made (by this connection or another, or by a rollback); true when it made them.
     // In a transaction of temporary tables only, the file's schema is not read (it would keep the
-    // file's read lock until the end): its guards stay as they were.
-    bool KeepGuards();
+    // file's read lock until the end): its guards stay as they were. The temporary tables are
+    // guarded from the first call that asks for them on.
+    bool KeepGuards(bool temporaryTables);
     // Starts and ends what a transaction of temporary tables only changes on the connection,
     // before it begins and once it has ended.
     void StartTemporaryOnly();

@@ -3,6 +3,7 @@
 #include "platform/ado/Session.h"
 #include "platform/ado/Values.h"
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -20,11 +21,13 @@ struct SizedColumn
 // A table of the file ("main") or of the connection's temporary tables ("temp").
 using SchemaTable = std::pair<std::string, std::string>;
 
-// The sized text columns of each table (not of views, virtual or attached tables).
-std::map<SchemaTable, std::vector<SizedColumn>> SizedColumns(sqlite3* db)
+// The sized text columns of each table of those schemas (not of views, virtual or attached
+// tables).
+std::map<SchemaTable, std::vector<SizedColumn>>
+SizedColumns(sqlite3* db, std::initializer_list<const char*> schemas)
 {
     std::map<SchemaTable, std::vector<SizedColumn>> tables;
-    for (const char* schema : {"main", "temp"}) {
+    for (const char* schema : schemas) {
         // A virtual table has no pages of its own.
         Statement s(db, std::string("SELECT t.name, c.name, c.type FROM ") + schema +
                             ".sqlite_schema AS t, pragma_table_info(t.name, '" + schema +
@@ -80,15 +83,31 @@ void CreateGuards(sqlite3* db, const SchemaTable& schemaTable,
         .Step();
 }
 
-} // namespace
-
-void GuardTextSizes(sqlite3* db)
+void DropGuards(sqlite3* db, const std::string& prefix)
 {
-    // All or nothing, in one transaction of the temporary schema.
+    std::vector<std::string> names;
+    {
+        Statement s(db,
+                    "SELECT name FROM temp.sqlite_schema WHERE type = 'trigger' AND name GLOB '" +
+                        prefix + "*'");
+        while (s.Step() == SQLITE_ROW) {
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+        }
+    }
+    for (const std::string& name : names) {
+        Statement(db, "DROP TRIGGER temp." + QuoteIdentifier(name)).Step();
+    }
+}
+
+// Drops the guards whose names begin with the prefix, then makes those of the schemas' tables:
+// all or nothing, in one transaction of the temporary schema.
+void RemakeGuards(sqlite3* db, const std::string& prefix,
+                  std::initializer_list<const char*> schemas)
+{
     Statement(db, "SAVEPOINT ado_sizes").Step();
     try {
-        DropTextSizeGuards(db);
-        for (const auto& [table, columns] : SizedColumns(db)) {
+        DropGuards(db, prefix);
+        for (const auto& [table, columns] : SizedColumns(db, schemas)) {
             CreateGuards(db, table, columns);
         }
     } catch (...) {
@@ -98,20 +117,32 @@ void GuardTextSizes(sqlite3* db)
     Statement(db, "RELEASE ado_sizes").Step();
 }
 
+} // namespace
+
+void GuardTextSizes(sqlite3* db, bool temporaryTables)
+{
+    if (temporaryTables) {
+        RemakeGuards(db, std::string(GuardPrefix), {"main", "temp"});
+    } else {
+        RemakeGuards(db, std::string(GuardPrefix), {"main"});
+    }
+}
+
+void GuardTemporaryTables(sqlite3* db)
+{
+    RemakeGuards(db, std::string(GuardPrefix) + "temp_", {"temp"});
+}
+
 void DropTextSizeGuards(sqlite3* db)
 {
-    std::vector<std::string> names;
-    {
-        Statement s(db,
-                    "SELECT name FROM temp.sqlite_schema WHERE type = 'trigger' AND name GLOB '" +
+    DropGuards(db, std::string(GuardPrefix));
+}
+
+bool TemporaryTriggers(sqlite3* db)
+{
+    Statement s(db, "SELECT 1 FROM temp.sqlite_schema WHERE type = 'trigger' AND name NOT GLOB '" +
                         std::string(GuardPrefix) + "*'");
-        while (s.Step() == SQLITE_ROW) {
-            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
-        }
-    }
-    for (const std::string& name : names) {
-        Statement(db, "DROP TRIGGER temp." + QuoteIdentifier(name)).Step();
-    }
+    return s.Step() == SQLITE_ROW;
 }
 
 } // namespace ado::detail

@@ -163,6 +163,69 @@ TEST_F(TextSizesTest, RecordsetsGiveTheSameError)
     EXPECT_EQ(Count("Nom = 'ééééé'"), 1);
 }
 
+// The connection's temporary tables, which record sets and deletes write before any statement
+// has: each statement that writes a text is then held to the sizes, as on the file's tables, and
+// so is a delete that a trigger follows up with a write.
+TEST_F(TextSizesTest, TemporaryTables)
+{
+    const auto fill = [](ado::Connection& connection) {
+        connection.Execute("CREATE TEMP TABLE Travail (Nom TEXT(5), Quantite LONG)");
+        connection.Execute("DELETE FROM Travail");
+        ado::Recordset rs;
+        rs.SetClientCursor(ado::adLockPessimistic);
+        rs.Open("Travail WHERE 1 = 0", connection);
+        rs.AddNew({"Nom", "Quantite"}, {vb::Variant("abcde"), vb::Variant(int32_t{1})});
+        EXPECT_EQ(Raised([&] { rs.AddNew({"Nom"}, {vb::Variant("abcdef")}); }),
+                  std::make_pair(ErrMultipleStep, TooLong));
+        rs.CancelUpdate();
+    };
+    // A trigger of the temporary schema writing what its table's delete or add brings.
+    {
+        ado::Connection other = db.Open();
+        fill(other);
+        other.Execute("CREATE TEMP TABLE Journal (Texte TEXT(3))");
+        other.Execute("CREATE TEMP TRIGGER Efface AFTER DELETE ON Travail BEGIN "
+                      "INSERT INTO Journal VALUES (OLD.Nom); END");
+        EXPECT_EQ(Raised([&] { other.Execute("DELETE FROM Travail"); }).first, ErrMultipleStep);
+    }
+    {
+        ado::Connection other = db.Open();
+        fill(other);
+        other.Execute("CREATE TEMP TABLE Journal (Texte TEXT(3))");
+        other.Execute("CREATE TEMP TRIGGER Copie AFTER INSERT ON Travail BEGIN "
+                      "INSERT INTO Journal VALUES (NEW.Nom); END");
+        ado::Recordset rs;
+        rs.SetClientCursor(ado::adLockPessimistic);
+        rs.Open("Travail WHERE 1 = 0", other);
+        EXPECT_EQ(Raised([&] { rs.AddNew({"Nom"}, {vb::Variant("abcd")}); }).first,
+                  ErrMultipleStep);
+    }
+
+    fill(c);
+    const auto rows = [&](const std::string& where) {
+        ado::Recordset rs;
+        rs.Open("SELECT count(*) FROM Travail WHERE " + where, c);
+        return vb::CLng(rs.Fields(0L).Value());
+    };
+    for (const auto& [statement, refused] : std::initializer_list<std::pair<std::string, bool>>{
+             {"INSERT INTO Travail VALUES ('abcdef', 2)", true},
+             {"INSERT INTO Travail SELECT Nom, Id FROM Source", true},
+             {"INSERT INTO Travail SELECT Nom, Id FROM Source WHERE Id <> 2", false},
+             {"UPDATE Travail SET Nom = Nom || 'x'", true},
+             {"UPDATE Travail SET Quantite = 3", false},
+         }) {
+        c.BeginTrans();
+        EXPECT_EQ(Raised([&, &statement = statement] { c.Execute(statement); }).first,
+                  refused ? ErrMultipleStep : 0)
+            << statement;
+        if (refused) {
+            EXPECT_EQ(rows("1"), 1) << statement;
+            EXPECT_EQ(rows("Nom = 'abcde' AND Quantite = 1"), 1) << statement;
+        }
+        c.RollbackTrans();
+    }
+}
+
 // Tables made later, by this connection or another, are guarded; so are those whose guards a
 // rollback took away, and those an ALTER TABLE changed.
 TEST_F(TextSizesTest, SchemaChangesAndRollbacks)
