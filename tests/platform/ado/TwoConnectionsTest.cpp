@@ -61,13 +61,19 @@ TEST_F(TwoConnections, AWriteWaitsForTheOtherAndSucceedsWhenItEnds)
     std::promise<void> pret, fin;
     std::thread ecrivain = Ecrit(pret, fin.get_future().share());
     pret.get_future().wait();
+    // The other ends its transaction once this write has begun to wait for it, so that a busy
+    // machine cannot let the other end first.
+    std::atomic<bool> terminee = false;
     std::thread fini([&] {
-        std::this_thread::sleep_for(300ms);
+        const auto limite = std::chrono::steady_clock::now() + 30s;
+        while (attentes == 0 && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(100ms);
+        terminee = true;
         fin.set_value();
     });
-    const auto debut = std::chrono::steady_clock::now();
     ado::RunInTransaction(poste, [&] { poste.Execute("INSERT INTO Ventes VALUES (3, 'PETIT')"); });
-    EXPECT_GE(std::chrono::steady_clock::now() - debut, 250ms);
+    EXPECT_TRUE(terminee); // the write went through only once the other had ended
     ecrivain.join();
     fini.join();
     EXPECT_EQ(attentes, 1); // told once, when the wait began
