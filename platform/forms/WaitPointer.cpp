@@ -25,8 +25,9 @@ void InstallBusyWaitPointer()
             MousePointer() == forms::MousePointer::Hourglass)
             return;
         const enum MousePointer avant = MousePointer();
+        // Qt hands an override cursor to the window system at once. No events are processed
+        // here: the wait runs inside a statement of the connection, which nothing may use then.
         SetMousePointer(forms::MousePointer::Hourglass);
-        ShowMousePointerNow();
         // The wait ends before the thread gets back to the event loop: the pointer goes back
         // then, unless the program has set another since.
         QTimer::singleShot(0, application, [avant] {

@@ -25,7 +25,9 @@ TEST(WaitPointer, ShownWhileAWriteWaitsForAnotherWorkstation)
         ado::RunInTransaction(autre, [&] {
             autre.Execute("INSERT INTO Familles (NomFamille) VALUES ('LUNETTES')");
             pret.set_value();
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // Long enough that the write below begins while this transaction holds the lock,
+            // also on a busy machine.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         });
     });
     pret.get_future().wait();
