@@ -124,11 +124,11 @@ void RecordsetState::SetValue(int column, const vb::Variant& value)
     if (info.table.empty()) {
         Raise(ErrMultipleStep, "Field '" + info.name + "' cannot be updated.");
     }
-    // A text into a text column is kept as it is: copied into the column's slot, whose room
-    // a text set before leaves.
-    const bool text = info.kind == ColumnKind::Text && value.Type() == vb::VarType::String;
+    // A value already of the column's type (a text into a text column) is kept as it is:
+    // copied into the column's slot, whose room a text set before leaves.
+    const bool asIs = IsCoerced(info.kind, value.Type());
     vb::Variant coerced;
-    if (!text) {
+    if (!asIs) {
         try {
             coerced = Coerce(info.kind, value);
         } catch (const vb::Error&) {
@@ -136,7 +136,7 @@ void RecordsetState::SetValue(int column, const vb::Variant& value)
                   "Multiple-step operation generated errors. Check each status value.");
         }
     }
-    const vb::Variant& stored = text ? value : coerced;
+    const vb::Variant& stored = asIs ? value : coerced;
     // A text longer than its column's declared size ("TEXT(100)") is refused rather than
     // stored whole: the column cannot hold it.
     if (info.maxChars > 0 && stored.Type() == vb::VarType::String &&
@@ -148,7 +148,7 @@ void RecordsetState::SetValue(int column, const vb::Variant& value)
     if (editMode == adEditNone) {
         editMode = adEditInProgress;
     }
-    if (text) {
+    if (asIs) {
         edits.Slot(column) = value;
     } else {
         edits.Slot(column) = std::move(coerced);
@@ -689,7 +689,8 @@ TableWriter& Writer(RecordsetState& s, int tableIndex)
     return w;
 }
 
-// The kept statement of that key, prepared at its first use.
+// The kept statement of that key, prepared at its first use. A kept statement is ready for its
+// next values: StepKept resets it after each run.
 template <class Key, class MakeSql>
 Statement& Prepared(std::map<Key, std::unique_ptr<Statement>>& kept, const Key& key, sqlite3* db,
                     MakeSql makeSql)
@@ -697,17 +698,20 @@ Statement& Prepared(std::map<Key, std::unique_ptr<Statement>>& kept, const Key& 
     auto it = kept.find(key);
     if (it == kept.end()) {
         it = kept.emplace(key, std::make_unique<Statement>(db, makeSql())).first;
-    } else {
-        it->second->Reset();
     }
     return *it->second;
 }
 
-// Runs a kept statement. SQLite prepares it again after a schema change; what the table adds to
-// rows is then read again too.
+// Runs a kept statement and resets it, also when it fails. SQLite prepares it again after a
+// schema change; what the table adds to rows is then read again too.
 void StepKept(TableWriter& w, Statement& stmt)
 {
-    stmt.Step();
+    try {
+        stmt.Step();
+    } catch (...) {
+        stmt.Reset();
+        throw;
+    }
     if (sqlite3_stmt_status(stmt.get(), SQLITE_STMTSTATUS_REPREPARE, 1) > 0) {
         w.known = false;
     }
@@ -734,7 +738,7 @@ bool StoreWritten(RecordsetState& s, uint32_t row, int tableIndex, const std::ve
         const ColumnInfo& c = s.columns[static_cast<size_t>(f)];
         const vb::Variant& value = s.edits.At(f);
         const bool null = value.IsNull() || value.IsEmpty();
-        if (null && Holds(w.defaults, f)) {
+        if (null && !w.defaults.empty() && Holds(w.defaults, f)) {
             return false;
         }
         rowidWritten = rowidWritten || (f == w.rowidField && !null);
@@ -748,7 +752,7 @@ bool StoreWritten(RecordsetState& s, uint32_t row, int tableIndex, const std::ve
                      rowid > std::numeric_limits<int32_t>::max())) {
         return false;
     }
-    if (added) {
+    if (added && !w.defaults.empty()) {
         for (int f : s.tables[static_cast<size_t>(tableIndex)].fields) {
             if (!Holds(fields, f) && Holds(w.defaults, f)) {
                 return false;

@@ -352,6 +352,15 @@ TEST_F(RecordsetTest, RefusedUpdateKeepsTheEditPending)
     rs.CancelUpdate();
     EXPECT_EQ(rs.RecordCount(), 5);
     EXPECT_EQ(Ref(rs), 1001);
+    // The refused statements write the next rows with the same fields.
+    rs.AddNew({"Reference"}, {vb::Variant(2000)});
+    rs["CodeBar"] = vb::Variant("999");
+    rs.Update();
+    EXPECT_EQ(rs.RecordCount(), 6);
+    ado::Recordset again = Open("Articles order by Reference");
+    again.MoveLast();
+    EXPECT_EQ(Ref(again), 2000);
+    EXPECT_EQ(vb::CStr(again["CodeBar"].Value()), "999");
 }
 
 TEST_F(RecordsetTest, WritesThroughAViewThatJoinsTables)
