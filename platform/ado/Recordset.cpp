@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace ado {
@@ -29,7 +30,9 @@ RecordsetState::~RecordsetState()
 void RecordsetState::KeepStatementsOnConnection()
 {
     const std::shared_ptr<Session>& session = connection->Session();
-    if (statementsOn.lock() == session) {
+    // Compared by owner, which takes no reference for each row written: a session alive is
+    // never the owner of an expired pointer.
+    if (!statementsOn.owner_before(session) && !session.owner_before(statementsOn)) {
         return;
     }
     if (const auto former = statementsOn.lock()) {
@@ -113,19 +116,22 @@ vb::Variant& Edits::Slot(int column)
     return values_[c];
 }
 
-void RecordsetState::SetValue(int column, const vb::Variant& value)
+namespace {
+
+// Sets a field's value on the current row, copied or moved as it is given.
+template <class Value> void SetEdit(RecordsetState& s, int column, Value&& value)
 {
-    CurrentRow();
-    if (lockType == adLockReadOnly) {
+    s.CurrentRow();
+    if (s.lockType == adLockReadOnly) {
         Raise(ErrCannotUpdate, "Current Recordset does not support updating. This may be a "
                                "limitation of the provider, or of the selected locktype.");
     }
-    const ColumnInfo& info = columns[static_cast<size_t>(column)];
+    const ColumnInfo& info = s.columns[static_cast<size_t>(column)];
     if (info.table.empty()) {
         Raise(ErrMultipleStep, "Field '" + info.name + "' cannot be updated.");
     }
     // A value already of the column's type (a text into a text column) is kept as it is:
-    // copied into the column's slot, whose room a text set before leaves.
+    // copied into the column's slot, whose room a text set before leaves, or moved there.
     const bool asIs = IsCoerced(info.kind, value.Type());
     vb::Variant coerced;
     if (!asIs) {
@@ -145,14 +151,26 @@ void RecordsetState::SetValue(int column, const vb::Variant& value)
         Raise(ErrMultipleStep,
               "Multiple-step operation generated errors. Check each status value.");
     }
-    if (editMode == adEditNone) {
-        editMode = adEditInProgress;
+    if (s.editMode == adEditNone) {
+        s.editMode = adEditInProgress;
     }
     if (asIs) {
-        edits.Slot(column) = value;
+        s.edits.Slot(column) = std::forward<Value>(value);
     } else {
-        edits.Slot(column) = std::move(coerced);
+        s.edits.Slot(column) = std::move(coerced);
     }
+}
+
+} // namespace
+
+void RecordsetState::SetValue(int column, const vb::Variant& value)
+{
+    SetEdit(*this, column, value);
+}
+
+void RecordsetState::SetValue(int column, vb::Variant&& value)
+{
+    SetEdit(*this, column, std::move(value));
 }
 
 namespace {
@@ -1274,6 +1292,13 @@ void Recordset::AddNew(const std::vector<std::string>& fieldNames,
     Update(fieldNames, values);
 }
 
+void Recordset::AddNew(const std::vector<std::string>& fieldNames,
+                       std::vector<vb::Variant>&& values)
+{
+    AddNew();
+    Update(fieldNames, std::move(values));
+}
+
 void Recordset::Update()
 {
     RecordsetState& s = *state_;
@@ -1286,8 +1311,12 @@ void Recordset::Update()
     detail::Fire(s.recordChangeComplete, adRsnUpdate);
 }
 
-void Recordset::Update(const std::vector<std::string>& fieldNames,
-                       const std::vector<vb::Variant>& values)
+namespace detail {
+namespace {
+
+// Sets the named fields of the current row, their values copied or moved as they are given.
+template <class Values>
+void SetNamed(RecordsetState& s, const std::vector<std::string>& fieldNames, Values&& values)
 {
     if (fieldNames.size() != values.size()) {
         Raise(detail::ErrBadArgument, "Arguments are of the wrong type, are out of acceptable "
@@ -1295,7 +1324,6 @@ void Recordset::Update(const std::vector<std::string>& fieldNames,
     }
     // Rows are mostly written with the same names each time: the column that bore a name
     // exactly is tried first (the first column of that name, as ColumnIndex finds it).
-    RecordsetState& s = *state_;
     s.nameHints.resize(fieldNames.size(), -1);
     for (size_t i = 0; i < fieldNames.size(); ++i) {
         int& hint = s.nameHints[i];
@@ -1305,8 +1333,28 @@ void Recordset::Update(const std::vector<std::string>& fieldNames,
             column = s.ColumnIndex(fieldNames[i]);
             hint = s.columns[static_cast<size_t>(column)].name == fieldNames[i] ? column : -1;
         }
-        s.SetValue(column, values[i]);
+        if constexpr (std::is_const_v<std::remove_reference_t<Values>>) {
+            s.SetValue(column, values[i]);
+        } else {
+            s.SetValue(column, std::move(values[i]));
+        }
     }
+}
+
+} // namespace
+} // namespace detail
+
+void Recordset::Update(const std::vector<std::string>& fieldNames,
+                       const std::vector<vb::Variant>& values)
+{
+    detail::SetNamed(*state_, fieldNames, values);
+    Update();
+}
+
+void Recordset::Update(const std::vector<std::string>& fieldNames,
+                       std::vector<vb::Variant>&& values)
+{
+    detail::SetNamed(*state_, fieldNames, values);
     Update();
 }
 
