@@ -720,20 +720,21 @@ Statement& Prepared(std::map<Key, std::unique_ptr<Statement>>& kept, const Key& 
     return *it->second;
 }
 
-// Runs a kept statement and resets it, also when it fails. SQLite prepares it again after a
-// schema change; what the table adds to rows is then read again too.
+// Runs a kept statement and resets it, also when it fails. Its values stay bound: every one is
+// bound again before the next run. SQLite prepares it again after a schema change; what the
+// table adds to rows is then read again too.
 void StepKept(TableWriter& w, Statement& stmt)
 {
     try {
         stmt.Step();
     } catch (...) {
-        stmt.Reset();
+        sqlite3_reset(stmt.get());
         throw;
     }
     if (sqlite3_stmt_status(stmt.get(), SQLITE_STMTSTATUS_REPREPARE, 1) > 0) {
         w.known = false;
     }
-    stmt.Reset();
+    sqlite3_reset(stmt.get());
 }
 
 bool Holds(const std::vector<int>& fields, int field)
