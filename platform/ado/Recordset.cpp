@@ -584,14 +584,22 @@ void SaveEdits(RecordsetState& s)
         fields.clear();
     }
     s.writeTables.clear();
-    for (int f : s.edits.Fields()) {
-        const int t = s.columns[static_cast<size_t>(f)].tableIndex;
-        if (s.writeFields[static_cast<size_t>(t)].empty()) {
-            s.writeTables.push_back(t);
+    if (s.tables.size() == 1) {
+        // Every field set belongs to the one table (a computed field refuses its value).
+        s.writeFields.front() = s.edits.Fields();
+        if (!s.edits.empty()) {
+            s.writeTables.push_back(0);
         }
-        s.writeFields[static_cast<size_t>(t)].push_back(f);
+    } else {
+        for (int f : s.edits.Fields()) {
+            const int t = s.columns[static_cast<size_t>(f)].tableIndex;
+            if (s.writeFields[static_cast<size_t>(t)].empty()) {
+                s.writeTables.push_back(t);
+            }
+            s.writeFields[static_cast<size_t>(t)].push_back(f);
+        }
+        std::sort(s.writeTables.begin(), s.writeTables.end());
     }
-    std::sort(s.writeTables.begin(), s.writeTables.end());
     if (s.editMode == adEditAdd && s.writeTables.empty() && s.primaryTable >= 0) {
         s.writeTables.push_back(s.primaryTable);
     }
