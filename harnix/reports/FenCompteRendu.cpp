@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -375,7 +376,8 @@ void FenCompteRendu::CopierDansCA(const ado::Recordset& selection)
         for (size_t i = 1; i < noms.size(); ++i)
             valeurs[i] = selection.ValueAt(r, static_cast<long>(i - 1));
         valeurs[0] = nomDuMois(valeurs.at(laDate));
-        RecordsetEtat.AddNew(noms, valeurs);
+        // The values move into the row: each one is read again for the next.
+        RecordsetEtat.AddNew(noms, std::move(valeurs));
     }
     RecordsetEtat.Close();
 }

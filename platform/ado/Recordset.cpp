@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace ado {
@@ -29,7 +30,9 @@ RecordsetState::~RecordsetState()
 void RecordsetState::KeepStatementsOnConnection()
 {
     const std::shared_ptr<Session>& session = connection->Session();
-    if (statementsOn.lock() == session) {
+    // Compared by owner, which takes no reference for each row written: a session alive is
+    // never the owner of an expired pointer.
+    if (!statementsOn.owner_before(session) && !session.owner_before(statementsOn)) {
         return;
     }
     if (const auto former = statementsOn.lock()) {
@@ -113,22 +116,25 @@ vb::Variant& Edits::Slot(int column)
     return values_[c];
 }
 
-void RecordsetState::SetValue(int column, const vb::Variant& value)
+namespace {
+
+// Sets a field's value on the current row, copied or moved as it is given.
+template <class Value> void SetEdit(RecordsetState& s, int column, Value&& value)
 {
-    CurrentRow();
-    if (lockType == adLockReadOnly) {
+    s.CurrentRow();
+    if (s.lockType == adLockReadOnly) {
         Raise(ErrCannotUpdate, "Current Recordset does not support updating. This may be a "
                                "limitation of the provider, or of the selected locktype.");
     }
-    const ColumnInfo& info = columns[static_cast<size_t>(column)];
+    const ColumnInfo& info = s.columns[static_cast<size_t>(column)];
     if (info.table.empty()) {
         Raise(ErrMultipleStep, "Field '" + info.name + "' cannot be updated.");
     }
-    // A text into a text column is kept as it is: copied into the column's slot, whose room
-    // a text set before leaves.
-    const bool text = info.kind == ColumnKind::Text && value.Type() == vb::VarType::String;
+    // A value already of the column's type (a text into a text column) is kept as it is:
+    // copied into the column's slot, whose room a text set before leaves, or moved there.
+    const bool asIs = IsCoerced(info.kind, value.Type());
     vb::Variant coerced;
-    if (!text) {
+    if (!asIs) {
         try {
             coerced = Coerce(info.kind, value);
         } catch (const vb::Error&) {
@@ -136,7 +142,7 @@ void RecordsetState::SetValue(int column, const vb::Variant& value)
                   "Multiple-step operation generated errors. Check each status value.");
         }
     }
-    const vb::Variant& stored = text ? value : coerced;
+    const vb::Variant& stored = asIs ? value : coerced;
     // A text longer than its column's declared size ("TEXT(100)") is refused rather than
     // stored whole: the column cannot hold it.
     if (info.maxChars > 0 && stored.Type() == vb::VarType::String &&
@@ -145,14 +151,26 @@ void RecordsetState::SetValue(int column, const vb::Variant& value)
         Raise(ErrMultipleStep,
               "Multiple-step operation generated errors. Check each status value.");
     }
-    if (editMode == adEditNone) {
-        editMode = adEditInProgress;
+    if (s.editMode == adEditNone) {
+        s.editMode = adEditInProgress;
     }
-    if (text) {
-        edits.Slot(column) = value;
+    if (asIs) {
+        s.edits.Slot(column) = std::forward<Value>(value);
     } else {
-        edits.Slot(column) = std::move(coerced);
+        s.edits.Slot(column) = std::move(coerced);
     }
+}
+
+} // namespace
+
+void RecordsetState::SetValue(int column, const vb::Variant& value)
+{
+    SetEdit(*this, column, value);
+}
+
+void RecordsetState::SetValue(int column, vb::Variant&& value)
+{
+    SetEdit(*this, column, std::move(value));
 }
 
 namespace {
@@ -566,14 +584,22 @@ void SaveEdits(RecordsetState& s)
         fields.clear();
     }
     s.writeTables.clear();
-    for (int f : s.edits.Fields()) {
-        const int t = s.columns[static_cast<size_t>(f)].tableIndex;
-        if (s.writeFields[static_cast<size_t>(t)].empty()) {
-            s.writeTables.push_back(t);
+    if (s.tables.size() == 1) {
+        // Every field set belongs to the one table (a computed field refuses its value).
+        s.writeFields.front() = s.edits.Fields();
+        if (!s.edits.empty()) {
+            s.writeTables.push_back(0);
         }
-        s.writeFields[static_cast<size_t>(t)].push_back(f);
+    } else {
+        for (int f : s.edits.Fields()) {
+            const int t = s.columns[static_cast<size_t>(f)].tableIndex;
+            if (s.writeFields[static_cast<size_t>(t)].empty()) {
+                s.writeTables.push_back(t);
+            }
+            s.writeFields[static_cast<size_t>(t)].push_back(f);
+        }
+        std::sort(s.writeTables.begin(), s.writeTables.end());
     }
-    std::sort(s.writeTables.begin(), s.writeTables.end());
     if (s.editMode == adEditAdd && s.writeTables.empty() && s.primaryTable >= 0) {
         s.writeTables.push_back(s.primaryTable);
     }
@@ -689,7 +715,8 @@ TableWriter& Writer(RecordsetState& s, int tableIndex)
     return w;
 }
 
-// The kept statement of that key, prepared at its first use.
+// The kept statement of that key, prepared at its first use. A kept statement is ready for its
+// next values: StepKept resets it after each run.
 template <class Key, class MakeSql>
 Statement& Prepared(std::map<Key, std::unique_ptr<Statement>>& kept, const Key& key, sqlite3* db,
                     MakeSql makeSql)
@@ -697,21 +724,25 @@ Statement& Prepared(std::map<Key, std::unique_ptr<Statement>>& kept, const Key& 
     auto it = kept.find(key);
     if (it == kept.end()) {
         it = kept.emplace(key, std::make_unique<Statement>(db, makeSql())).first;
-    } else {
-        it->second->Reset();
     }
     return *it->second;
 }
 
-// Runs a kept statement. SQLite prepares it again after a schema change; what the table adds to
-// rows is then read again too.
+// Runs a kept statement and resets it, also when it fails. Its values stay bound: every one is
+// bound again before the next run. SQLite prepares it again after a schema change; what the
+// table adds to rows is then read again too.
 void StepKept(TableWriter& w, Statement& stmt)
 {
-    stmt.Step();
+    try {
+        stmt.Step();
+    } catch (...) {
+        sqlite3_reset(stmt.get());
+        throw;
+    }
     if (sqlite3_stmt_status(stmt.get(), SQLITE_STMTSTATUS_REPREPARE, 1) > 0) {
         w.known = false;
     }
-    stmt.Reset();
+    sqlite3_reset(stmt.get());
 }
 
 bool Holds(const std::vector<int>& fields, int field)
@@ -734,7 +765,7 @@ bool StoreWritten(RecordsetState& s, uint32_t row, int tableIndex, const std::ve
         const ColumnInfo& c = s.columns[static_cast<size_t>(f)];
         const vb::Variant& value = s.edits.At(f);
         const bool null = value.IsNull() || value.IsEmpty();
-        if (null && Holds(w.defaults, f)) {
+        if (null && !w.defaults.empty() && Holds(w.defaults, f)) {
             return false;
         }
         rowidWritten = rowidWritten || (f == w.rowidField && !null);
@@ -748,7 +779,7 @@ bool StoreWritten(RecordsetState& s, uint32_t row, int tableIndex, const std::ve
                      rowid > std::numeric_limits<int32_t>::max())) {
         return false;
     }
-    if (added) {
+    if (added && !w.defaults.empty()) {
         for (int f : s.tables[static_cast<size_t>(tableIndex)].fields) {
             if (!Holds(fields, f) && Holds(w.defaults, f)) {
                 return false;
@@ -1270,6 +1301,13 @@ void Recordset::AddNew(const std::vector<std::string>& fieldNames,
     Update(fieldNames, values);
 }
 
+void Recordset::AddNew(const std::vector<std::string>& fieldNames,
+                       std::vector<vb::Variant>&& values)
+{
+    AddNew();
+    Update(fieldNames, std::move(values));
+}
+
 void Recordset::Update()
 {
     RecordsetState& s = *state_;
@@ -1282,8 +1320,12 @@ void Recordset::Update()
     detail::Fire(s.recordChangeComplete, adRsnUpdate);
 }
 
-void Recordset::Update(const std::vector<std::string>& fieldNames,
-                       const std::vector<vb::Variant>& values)
+namespace detail {
+namespace {
+
+// Sets the named fields of the current row, their values copied or moved as they are given.
+template <class Values>
+void SetNamed(RecordsetState& s, const std::vector<std::string>& fieldNames, Values&& values)
 {
     if (fieldNames.size() != values.size()) {
         Raise(detail::ErrBadArgument, "Arguments are of the wrong type, are out of acceptable "
@@ -1291,7 +1333,6 @@ void Recordset::Update(const std::vector<std::string>& fieldNames,
     }
     // Rows are mostly written with the same names each time: the column that bore a name
     // exactly is tried first (the first column of that name, as ColumnIndex finds it).
-    RecordsetState& s = *state_;
     s.nameHints.resize(fieldNames.size(), -1);
     for (size_t i = 0; i < fieldNames.size(); ++i) {
         int& hint = s.nameHints[i];
@@ -1301,8 +1342,28 @@ void Recordset::Update(const std::vector<std::string>& fieldNames,
             column = s.ColumnIndex(fieldNames[i]);
             hint = s.columns[static_cast<size_t>(column)].name == fieldNames[i] ? column : -1;
         }
-        s.SetValue(column, values[i]);
+        if constexpr (std::is_const_v<std::remove_reference_t<Values>>) {
+            s.SetValue(column, values[i]);
+        } else {
+            s.SetValue(column, std::move(values[i]));
+        }
     }
+}
+
+} // namespace
+} // namespace detail
+
+void Recordset::Update(const std::vector<std::string>& fieldNames,
+                       const std::vector<vb::Variant>& values)
+{
+    detail::SetNamed(*state_, fieldNames, values);
+    Update();
+}
+
+void Recordset::Update(const std::vector<std::string>& fieldNames,
+                       std::vector<vb::Variant>&& values)
+{
+    detail::SetNamed(*state_, fieldNames, values);
     Update();
 }
 

@@ -160,8 +160,11 @@ public:
 
     void AddNew();
     void AddNew(const std::vector<std::string>& fieldNames, const std::vector<vb::Variant>& values);
+    // The values given up are moved into the row rather than copied (a copy loop's texts).
+    void AddNew(const std::vector<std::string>& fieldNames, std::vector<vb::Variant>&& values);
     void Update();
     void Update(const std::vector<std::string>& fieldNames, const std::vector<vb::Variant>& values);
+    void Update(const std::vector<std::string>& fieldNames, std::vector<vb::Variant>&& values);
     void CancelUpdate();
     void Delete();
     void Requery();

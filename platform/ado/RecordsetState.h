@@ -173,6 +173,7 @@ struct RecordsetState
         return Cell(row, column);
     }
     void SetValue(int column, const vb::Variant& value);
+    void SetValue(int column, vb::Variant&& value);
     // The stored value of a row.
     vb::Variant Cell(uint32_t row, int column) const
     {

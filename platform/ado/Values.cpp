@@ -257,6 +257,33 @@ vb::Variant Coerce(ColumnKind kind, const vb::Variant& value)
     return value;
 }
 
+bool IsCoerced(ColumnKind kind, vb::VarType type)
+{
+    switch (kind) {
+    case ColumnKind::Boolean:
+        return type == vb::VarType::Boolean;
+    case ColumnKind::Integer:
+        return type == vb::VarType::Integer;
+    case ColumnKind::Long:
+        return type == vb::VarType::Long;
+    case ColumnKind::Single:
+        return type == vb::VarType::Single;
+    case ColumnKind::Double:
+        return type == vb::VarType::Double;
+    case ColumnKind::Currency:
+        return type == vb::VarType::Currency;
+    case ColumnKind::Date:
+        return type == vb::VarType::Date;
+    case ColumnKind::Text:
+        return type == vb::VarType::String;
+    case ColumnKind::Bytes:
+        return type == vb::VarType::Bytes;
+    case ColumnKind::Dynamic:
+        break;
+    }
+    return type != vb::VarType::Empty; // Empty becomes Null
+}
+
 void Bind(sqlite3_stmt* stmt, int index, ColumnKind kind, const vb::Variant& value,
           std::string* held)
 {
@@ -366,12 +393,16 @@ bool ReadsBackAsWritten(ColumnKind kind, Affinity affinity, const vb::Variant& v
         return scaled > -1'000'000'000'000'000 && scaled < 1'000'000'000'000'000;
     }
     case ColumnKind::Date: {
-        // Stored as ISO text, to the second.
+        // Stored as ISO text, to the second: it reads back unchanged when it falls on a whole
+        // second of a year the text holds in four digits. Its parts put together again give
+        // the date that text reads as, without making the text.
         if (type != vb::VarType::Date) {
             return false;
         }
-        const auto stored = vb::Date::FromIsoText(value.DateValue().ToIsoText());
-        return stored && stored->serial == value.DateValue().serial;
+        const vb::Date date = value.DateValue();
+        const vb::DateParts p = date.ToParts();
+        return p.year >= 100 && p.year <= 9999 &&
+               vb::Date::FromParts(p.year, p.month, p.day, p.hour, p.minute, p.second) == date;
     }
     case ColumnKind::Text:
         return type == vb::VarType::String && affinity == Affinity::Text;

@@ -52,6 +52,9 @@ vb::Variant ReadColumn(sqlite3_stmt* stmt, int column, ColumnKind kind);
 // The value converted to the column's type, as an assignment to the field converts it; raises
 // vb::Error when it cannot be converted.
 vb::Variant Coerce(ColumnKind kind, const vb::Variant& value);
+// Whether a value of that type is already in the column's type: Coerce would give it back as
+// it is.
+bool IsCoerced(ColumnKind kind, vb::VarType type);
 // Binds a value (already coerced) in its stored form. With `held`, texts and bytes are not
 // copied: the value's own, and the text of a date or an amount put in `held`, must then stay
 // as they are until the statement has run.

@@ -352,6 +352,15 @@ TEST_F(RecordsetTest, RefusedUpdateKeepsTheEditPending)
     rs.CancelUpdate();
     EXPECT_EQ(rs.RecordCount(), 5);
     EXPECT_EQ(Ref(rs), 1001);
+    // The refused statements write the next rows with the same fields.
+    rs.AddNew({"Reference"}, {vb::Variant(2000)});
+    rs["CodeBar"] = vb::Variant("999");
+    rs.Update();
+    EXPECT_EQ(rs.RecordCount(), 6);
+    ado::Recordset again = Open("Articles order by Reference");
+    again.MoveLast();
+    EXPECT_EQ(Ref(again), 2000);
+    EXPECT_EQ(vb::CStr(again["CodeBar"].Value()), "999");
 }
 
 TEST_F(RecordsetTest, WritesThroughAViewThatJoinsTables)
@@ -424,6 +433,46 @@ TEST_F(RecordsetTest, NamesOfAWriteFindTheirColumnsEachTime)
                                 "Salaries, Sites");
     EXPECT_EQ(vb::CStr(check["Salarie"].Value()), "HUGO");
     EXPECT_EQ(vb::CStr(check["Site"].Value()), "Lille");
+}
+
+// A copy loop that gives its values up to each row it adds writes the rows one that lends them
+// writes, and a text too long for its column is refused either way.
+TEST_F(RecordsetTest, ValuesGivenUpOrLentWriteTheSameRows)
+{
+    c.Execute("CREATE TABLE Copie (Nom TEXT(20), Qte LONG, Jour DATETIME, Prix CURRENCY)");
+    ado::Recordset rs = Open("Copie WHERE 1 = 0");
+    const std::vector<std::string> names{"Nom", "Qte", "Jour", "Prix"};
+    std::vector<vb::Variant> values(names.size());
+    for (int i = 0; i < 6; ++i) {
+        values[0] = vb::Variant(std::string(static_cast<size_t>(14 + i), char('a' + i)));
+        values[1] = i % 3 ? vb::Variant(int32_t{i}) : vb::Variant(std::to_string(i));
+        values[2] = vb::Variant(vb::Date{45000.5 + i});
+        values[3] = vb::Variant(vb::Currency::FromText(std::to_string(i) + ".25"));
+        if (i % 2) {
+            rs.AddNew(names, values);
+            EXPECT_EQ(values[0].StringValue().size(), static_cast<size_t>(14 + i)); // still lent
+        } else {
+            rs.AddNew(names, std::move(values));
+        }
+    }
+    for (const bool givenUp : {false, true}) {
+        values[0] = vb::Variant(std::string(21, 'z'));
+        EXPECT_EQ(ErrorOf([&] {
+                      givenUp ? rs.AddNew(names, std::move(values)) : rs.AddNew(names, values);
+                  }),
+                  static_cast<int32_t>(0x80040E21));
+        rs.CancelUpdate();
+    }
+    ado::Recordset stored = Open("Copie");
+    ASSERT_EQ(stored.RecordCount(), 6);
+    ASSERT_EQ(rs.RecordCount(), 6);
+    for (long row = 1; row <= 6; ++row) {
+        EXPECT_EQ(vb::CStr(stored.ValueAt(row, 0)),
+                  std::string(static_cast<size_t>(13 + row), char('a' + row - 1)));
+        for (long field = 0; field < 4; ++field) {
+            EXPECT_EQ(rs.ValueAt(row, field), stored.ValueAt(row, field)) << row << field;
+        }
+    }
 }
 
 TEST_F(RecordsetTest, TablesWithoutKeyAreWrittenByRowAndByValues)

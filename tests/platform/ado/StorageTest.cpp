@@ -247,6 +247,39 @@ TEST_F(StorageTest, FilterDepthAndQuotedParentheses)
 }
 
 // Impossible dates are refused, in criteria and in statements.
+// A date written by an added row reads as the table stores it, to the second: the row the record
+// set holds is the one reading the table again gives, whether the date kept its value or not.
+TEST_F(StorageTest, AddedDatesHoldWhatTheTableStores)
+{
+    constexpr double Second = 1.0 / 86400;
+    const double whole = vb::Date::FromParts(2024, 5, 12, 8, 30, 15).serial;
+    const double lastSecond = vb::Date::FromParts(2024, 5, 12, 23, 59, 59).serial;
+    const double lastDay = vb::Date::FromParts(9999, 12, 31, 23, 59, 59).serial;
+    const double year100 = vb::Date::FromParts(100, 1, 1).serial;
+    const double serials[] = {
+        whole,                     // kept
+        whole + 0.4 * Second,      // rounded down
+        whole + 0.6 * Second,      // rounded up
+        lastSecond + 0.7 * Second, // into the next day
+        -1.25,                     // before 30/12/1899, at 06:00
+        -1.25 - 0.3 * Second,      // the same, rounded
+        -0.25,                     // the day 0 counted backwards
+        lastDay,                   // the calendar's last second
+        lastDay + 0.6 * Second,    // past it
+        year100,                   // its first day
+        year100 - 1,               // before it
+    };
+    ado::Recordset rs = Open("Stock order by Id");
+    long id = 10;
+    for (const double serial : serials) {
+        rs.AddNew({"Id", "Jour"}, {vb::Variant(int32_t(++id)), vb::Variant(vb::Date{serial})});
+        const vb::Variant held = rs["Jour"].Value();
+        ado::Recordset again = Open("SELECT Jour FROM Stock WHERE Id = " + std::to_string(id));
+        EXPECT_EQ(held, again["Jour"].Value()) << serial;
+        EXPECT_EQ(held.Type(), again["Jour"].Value().Type()) << serial;
+    }
+}
+
 TEST_F(StorageTest, ImpossibleDateLiteralsAreRefused)
 {
     ado::Recordset rs = Open("Stock order by Id");
