@@ -418,9 +418,10 @@ void Column::Append(sqlite3_stmt* stmt, int column)
         break;
     case ColumnKind::Date:
         if (type == SQLITE_TEXT) {
-            if (auto date = vb::Date::FromIsoText(text())) {
+            const std::string_view stored = text();
+            if (auto date = vb::Date::FromIsoText(stored)) {
                 // The usual stored form reads back as it is; another one ("2024-05-12") is kept.
-                if (text().size() != 19 && date->ToIsoText() != text()) {
+                if (stored.size() != 19 && date->ToIsoText() != stored) {
                     KeepStored(size_, value, type);
                 }
                 reals_.push_back(date->serial);
