@@ -310,14 +310,21 @@ try {
         ids.reserve(previousRows);
     }
     const bool readRowid = rowidColumn >= 0 && rowTableIndex >= 0;
+    // The arrays of the columns and their statement columns taken once: the loop below runs for
+    // every value read.
+    Column* const columns = s.data.data();
+    const int* const from = map.data();
+    const size_t columnCount = s.data.size();
+    PlainArray<int64_t>* const rowids = s.rowids.data();
+    const size_t tableCount = s.rowids.size();
     while (stmt.Step() == SQLITE_ROW) {
-        for (size_t i = 0; i < s.data.size(); ++i) {
-            s.data[i].Append(st, map[i]);
+        for (size_t i = 0; i < columnCount; ++i) {
+            columns[i].Append(st, from[i]);
         }
-        for (size_t t = 0; t < s.rowids.size(); ++t) {
-            s.rowids[t].push_back(readRowid && static_cast<int>(t) == rowTableIndex
-                                      ? sqlite3_column_int64(st, rowidColumn)
-                                      : NoRowid);
+        for (size_t t = 0; t < tableCount; ++t) {
+            rowids[t].push_back(readRowid && static_cast<int>(t) == rowTableIndex
+                                    ? sqlite3_column_int64(st, rowidColumn)
+                                    : NoRowid);
         }
         if (++s.rowCount == std::numeric_limits<uint32_t>::max()) {
             Raise(vb::ErrOutOfMemory, "Out of memory");
