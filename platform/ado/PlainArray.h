@@ -1,11 +1,11 @@
 #pragma once
 // A growable array of plain values (numbers, offsets, characters) holding a recordset's rows.
-// A large array lives in a mapping of its own that grows and shrinks by remapping its pages,
-// never by copying them: a million rows are read without moving what was read before, and
-// without touching fresh pages for each copy. The mapping of an array that goes away is kept
-// for the next large array (SpareMappings): a window that reads its rows again, or opens again,
-// writes them into pages already in memory rather than having the system hand out and clear
-// fresh ones, one fault per page.
+// A large array lives in a mapping of its own, a power of two bytes long. The mapping of an array
+// that goes away is kept for the next large array (SpareMappings): a window that reads its rows
+// again, or opens again, grows its arrays into pages already in memory, copying what they hold
+// at each doubling, rather than having the system hand out and clear fresh pages, one fault
+// each. Without a spare of the size needed, a mapping grows by remapping its pages, without
+// copying them.
 
 #include <sys/mman.h>
 
