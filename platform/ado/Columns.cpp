@@ -711,7 +711,7 @@ long Column::FindIn(const Criterion& c, const uint32_t* view, long from, long en
     return Scan(view, from, end, step, [&](uint32_t r) { return Matches(c, r); });
 }
 
-void Column::Reserve(uint32_t rows)
+void Column::Reserve(uint32_t rows, size_t textBytes)
 {
     switch (storage_) {
     case Storage::Ints:
@@ -726,6 +726,7 @@ void Column::Reserve(uint32_t rows)
     case Storage::Text:
         starts_.reserve(rows);
         lengths_.reserve(rows);
+        chars_.reserve(textBytes);
         break;
     case Storage::Variants:
         variants_.reserve(rows);

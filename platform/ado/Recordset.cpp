@@ -13,6 +13,8 @@
 #include <cctype>
 #include <cstdio>
 #include <limits>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace ado {
@@ -213,6 +215,45 @@ std::string RecordsetState::KeyOf(uint32_t row) const
 
 namespace {
 
+// What a statement read the last time it ran: its rows and the bytes of text of each column.
+// A recordset that runs it again (a window opened again, a requery) takes room for as much at
+// once, rather than growing each array to it by doubling and copying what it holds each time.
+struct ReadSize
+{
+    uint32_t rows = 0;
+    std::vector<size_t> textBytes; // per column
+};
+
+class ReadSizes
+{
+public:
+    ReadSize Find(const std::string& sql)
+    {
+        const std::lock_guard lock(mutex_);
+        const auto it = sizes_.find(sql);
+        return it != sizes_.end() ? it->second : ReadSize();
+    }
+    void Keep(const std::string& sql, ReadSize size)
+    {
+        const std::lock_guard lock(mutex_);
+        // A program runs the same few statements again and again: a bound on those remembered.
+        if (sizes_.size() >= 256 && !sizes_.contains(sql)) {
+            sizes_.clear();
+        }
+        sizes_[sql] = std::move(size);
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<std::string, ReadSize> sizes_;
+};
+
+ReadSizes& LastReadSizes()
+{
+    static ReadSizes* sizes = new ReadSizes; // never destroyed: recordsets may outlive it at exit
+    return *sizes;
+}
+
 // Runs the source text and fills columns, tables and rows.
 void Load(RecordsetState& s)
 try {
@@ -301,13 +342,16 @@ try {
             rowTableIndex = static_cast<int>(t);
         }
     }
-    for (const ColumnInfo& c : s.columns) {
-        s.data.emplace_back(c.kind).Reserve(previousRows);
+    const ReadSize last = LastReadSizes().Find(source.sql);
+    const uint32_t rows = std::max(previousRows, last.rows);
+    for (size_t i = 0; i < s.columns.size(); ++i) {
+        s.data.emplace_back(s.columns[i].kind)
+            .Reserve(rows, i < last.textBytes.size() ? last.textBytes[i] : 0);
     }
     s.rowids.resize(s.tables.size());
     s.writers.resize(s.tables.size());
     for (auto& ids : s.rowids) {
-        ids.reserve(previousRows);
+        ids.reserve(rows);
     }
     const bool readRowid = rowidColumn >= 0 && rowTableIndex >= 0;
     // The arrays of the columns and their statement columns taken once: the loop below runs for
@@ -331,9 +375,12 @@ try {
         }
     }
     // The arrays grow by doubling while reading; give back what the rows do not use.
+    ReadSize read{s.rowCount, {}};
     for (Column& c : s.data) {
+        read.textBytes.push_back(c.TextBytes());
         c.ShrinkToFit();
     }
+    LastReadSizes().Keep(source.sql, std::move(read));
     for (auto& ids : s.rowids) {
         ids.shrink_to_fit();
     }
