@@ -52,6 +52,59 @@ long ArticleRecu()
     return reference;
 }
 
+// The journal and the received article as they were before a run of receipts, put back after
+// it: every repetition, and the receipts window's openings in the same run, then read the same
+// rows.
+class ReceptionsDefaites
+{
+public:
+    ReceptionsDefaites()
+        : dernier_(Compte("SELECT COALESCE(MAX(rowid), 0) FROM MouvementStock")),
+          stock_(Valeur("QteEnStock")), date_(Valeur("DateDernierMouvement"))
+    {
+    }
+    ReceptionsDefaites(const ReceptionsDefaites&) = delete;
+    ReceptionsDefaites& operator=(const ReceptionsDefaites&) = delete;
+    ~ReceptionsDefaites()
+    {
+        sqlite3* base = Connexion().Handle();
+        sqlite3_exec(
+            base, ("DELETE FROM MouvementStock WHERE rowid > " + std::to_string(dernier_)).c_str(),
+            nullptr, nullptr, nullptr);
+        sqlite3_stmt* remise = nullptr;
+        sqlite3_prepare_v2(base,
+                           "UPDATE ArticleEnStock SET QteEnStock = ?, DateDernierMouvement = ? "
+                           "WHERE Reference = ?",
+                           -1, &remise, nullptr);
+        sqlite3_bind_value(remise, 1, stock_);
+        sqlite3_bind_value(remise, 2, date_);
+        sqlite3_bind_int64(remise, 3, ArticleRecu());
+        sqlite3_step(remise);
+        sqlite3_finalize(remise);
+        sqlite3_value_free(stock_);
+        sqlite3_value_free(date_);
+    }
+
+private:
+    static sqlite3_value* Valeur(const std::string& colonne)
+    {
+        sqlite3_stmt* lecture = nullptr;
+        sqlite3_prepare_v2(Connexion().Handle(),
+                           ("SELECT " + colonne + " FROM ArticleEnStock WHERE Reference = " +
+                            std::to_string(ArticleRecu()))
+                               .c_str(),
+                           -1, &lecture, nullptr);
+        sqlite3_step(lecture);
+        sqlite3_value* valeur = sqlite3_value_dup(sqlite3_column_value(lecture, 0));
+        sqlite3_finalize(lecture);
+        return valeur;
+    }
+
+    long dernier_;
+    sqlite3_value* stock_;
+    sqlite3_value* date_;
+};
+
 // One pack received on the card's article, as the store keeper types it and presses OK: the
 // stock and the journal written, the grid read again to show it.
 void EntreeDeStock(benchmark::State& state)
@@ -65,6 +118,19 @@ void EntreeDeStock(benchmark::State& state)
     Boites boites;
     forms::SetDialogService(&boites);
     long recues = 0;
+    const long articles = f.data1->Recordset().RecordCount();
+    const ReceptionsDefaites defaites;
+    // The window read the article before its receipts are undone: closed first, it reads it
+    // again at the next run.
+    struct Fermee
+    {
+        FrmStock& f;
+        ~Fermee()
+        {
+            f.Unload();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    } fermee{f};
     for (auto _ : state) {
         state.PauseTiming();
         f.CmdEntreStock_Click();
@@ -83,7 +149,7 @@ void EntreeDeStock(benchmark::State& state)
     }
     forms::SetDialogService(nullptr);
     state.counters["recues"] = double(recues);
-    state.counters["articles"] = double(f.data1->Recordset().RecordCount());
+    state.counters["articles"] = double(articles);
 }
 BENCHMARK(EntreeDeStock)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
@@ -95,6 +161,7 @@ void EntreeDeStockPlancher(benchmark::State& state)
     sqlite3* base = Connexion().Handle();
     const std::string reference = std::to_string(ArticleRecu());
     const std::string date = vb::Format(vb::Today(), "yyyy-mm-dd") + " 00:00:00";
+    const ReceptionsDefaites defaites;
     long lignes = 0;
     for (auto _ : state) {
         sqlite3_exec(base, "BEGIN", nullptr, nullptr, nullptr);
@@ -127,6 +194,8 @@ void FenetreEntrees(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
+    // Each opening shows the whole journal.
+    const long journal = Compte("SELECT COUNT(*) FROM MouvementStock");
     long lignes = 0;
     for (auto _ : state) {
         frmMouvtStock& f = forms::form<frmMouvtStock>();
@@ -134,6 +203,10 @@ void FenetreEntrees(benchmark::State& state)
         QCoreApplication::processEvents();
         state.PauseTiming();
         lignes = f.Data1->Recordset().RecordCount();
+        if (lignes != journal) {
+            state.SkipWithError("the window did not show the whole journal");
+            break;
+        }
         f.Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
@@ -148,9 +221,15 @@ void FenetreEntreesPlancher(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
+    const long journal = Compte("SELECT COUNT(*) FROM MouvementStock");
     long lignes = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         lignes = Nue("SELECT * FROM MouvementStock");
+        if (lignes != journal) {
+            state.SkipWithError("the statement did not read the whole journal");
+            break;
+        }
+    }
     state.counters["lignes"] = double(lignes);
 }
 BENCHMARK(FenetreEntreesPlancher)->Unit(benchmark::kMillisecond)->MinTime(0.5);

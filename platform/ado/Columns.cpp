@@ -418,9 +418,10 @@ void Column::Append(sqlite3_stmt* stmt, int column)
         break;
     case ColumnKind::Date:
         if (type == SQLITE_TEXT) {
-            if (auto date = vb::Date::FromIsoText(text())) {
+            const std::string_view stored = text();
+            if (auto date = vb::Date::FromIsoText(stored)) {
                 // The usual stored form reads back as it is; another one ("2024-05-12") is kept.
-                if (text().size() != 19 && date->ToIsoText() != text()) {
+                if (stored.size() != 19 && date->ToIsoText() != stored) {
                     KeepStored(size_, value, type);
                 }
                 reals_.push_back(date->serial);
@@ -710,7 +711,7 @@ long Column::FindIn(const Criterion& c, const uint32_t* view, long from, long en
     return Scan(view, from, end, step, [&](uint32_t r) { return Matches(c, r); });
 }
 
-void Column::Reserve(uint32_t rows)
+void Column::Reserve(uint32_t rows, size_t textBytes)
 {
     switch (storage_) {
     case Storage::Ints:
@@ -725,6 +726,7 @@ void Column::Reserve(uint32_t rows)
     case Storage::Text:
         starts_.reserve(rows);
         lengths_.reserve(rows);
+        chars_.reserve(textBytes);
         break;
     case Storage::Variants:
         variants_.reserve(rows);

@@ -90,8 +90,11 @@ public:
     long FindIn(const Criterion& criterion, const uint32_t* view, long from, long end,
                 long step) const;
 
-    // Room for that many rows (a requery reads about as many as before).
-    void Reserve(uint32_t rows);
+    // Room for that many rows, and for that many bytes of text in a text column (a statement
+    // run again reads about as many as before).
+    void Reserve(uint32_t rows, size_t textBytes);
+    // The bytes of text held (of a text column).
+    size_t TextBytes() const { return chars_.size(); }
     void ShrinkToFit();
 
 private:

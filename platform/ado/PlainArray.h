@@ -1,12 +1,16 @@
 #pragma once
 // A growable array of plain values (numbers, offsets, characters) holding a recordset's rows.
-// A large array lives in a mapping of its own that grows and shrinks by remapping its pages,
-// never by copying them: a million rows are read without moving what was read before, and
-// without touching fresh pages for each copy.
+// A large array lives in a mapping of its own, a power of two bytes long. The mapping of an array
+// that goes away is kept for the next large array (SpareMappings): a window that reads its rows
+// again, or opens again, grows its arrays into pages already in memory, copying what they hold
+// at each doubling, rather than having the system hand out and clear fresh pages, one fault
+// each. Without a spare of the size needed, a mapping grows by remapping its pages, without
+// copying them.
 
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,9 +19,18 @@
 
 namespace ado::detail {
 
+// The mappings of large arrays gone, up to a bound, for the next ones to take.
+namespace SpareMappings {
+// A kept mapping of that many bytes, taken out of the spares; nullptr when none is that size.
+void* Take(size_t bytes);
+// Keeps a mapping for a later array, or unmaps it when the spares are full.
+void Give(void* data, size_t bytes);
+} // namespace SpareMappings
+
 template <class T> class PlainArray
 {
     static_assert(std::is_trivially_copyable_v<T>);
+    static_assert(std::has_single_bit(sizeof(T))); // a mapping holds a whole number of values
 
 public:
     PlainArray() = default;
@@ -89,17 +102,21 @@ public:
             Reallocate(count);
         }
     }
+    // Gives back the room a small array does not use. A large one keeps its mapping: the pages
+    // past its values cost nothing until written, and the whole mapping fits the same array of
+    // the next reading when it goes to the spares.
     void shrink_to_fit()
     {
-        if (capacity_ > size_) {
+        if (capacity_ > size_ && !Mapped(capacity_)) {
             Reallocate(size_);
         }
     }
 
 private:
-    // From this size an array has its own mapping.
-    static constexpr size_t MappedBytes = size_t{1} << 20;
-    static constexpr size_t Page = 4096;
+    // From this size an array has its own mapping, of a power of two bytes: the arrays of one
+    // reading and of the next grow through the same sizes, and each finds a spare of the size
+    // it needs.
+    static constexpr size_t MappedBytes = size_t{64} << 10;
 
     static size_t Bytes(size_t count) { return count * sizeof(T); }
     static bool Mapped(size_t capacity) { return Bytes(capacity) >= MappedBytes; }
@@ -110,7 +127,7 @@ private:
             return;
         }
         if (Mapped(capacity)) {
-            ::munmap(data, Bytes(capacity));
+            SpareMappings::Give(data, Bytes(capacity));
         } else {
             std::free(data);
         }
@@ -126,36 +143,47 @@ private:
             capacity_ = 0;
             return;
         }
-        if (Mapped(capacity)) {
-            // Whole pages, all of them usable.
-            capacity = (Bytes(capacity) + Page - 1) / Page * Page / sizeof(T);
-        }
         void* p = nullptr;
-        if (Mapped(capacity) && Mapped(capacity_)) {
-            p = ::mremap(data_, Bytes(capacity_), Bytes(capacity), MREMAP_MAYMOVE);
-        } else if (!Mapped(capacity) && !Mapped(capacity_)) {
-            p = std::realloc(data_, Bytes(capacity));
+        if (!Mapped(capacity)) {
+            p = Mapped(capacity_) ? std::malloc(Bytes(capacity))
+                                  : std::realloc(data_, Bytes(capacity));
             if (p == nullptr) {
                 throw std::bad_alloc();
             }
+            if (Mapped(capacity_)) {
+                MoveTo(p, capacity);
+            }
         } else {
-            p = Mapped(capacity) ? ::mmap(nullptr, Bytes(capacity), PROT_READ | PROT_WRITE,
-                                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                                 : std::malloc(Bytes(capacity));
-            if (p == nullptr || p == MAP_FAILED) {
+            capacity = std::bit_ceil(Bytes(capacity)) / sizeof(T);
+            if ((p = SpareMappings::Take(Bytes(capacity)))) {
+                // Copying the values into pages already in memory costs far less than having
+                // the system clear fresh ones.
+                MoveTo(p, capacity);
+            } else if (Mapped(capacity_)) {
+                p = ::mremap(data_, Bytes(capacity_), Bytes(capacity), MREMAP_MAYMOVE);
+            } else {
+                p = ::mmap(nullptr, Bytes(capacity), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                if (p != MAP_FAILED) {
+                    MoveTo(p, capacity);
+                }
+            }
+            if (p == MAP_FAILED) {
                 throw std::bad_alloc();
             }
-            if (size_ > 0) {
-                std::memcpy(p, data_, Bytes(std::min(size_, capacity)));
-            }
-            Free(data_, capacity_);
-        }
-        if (p == MAP_FAILED) {
-            throw std::bad_alloc();
         }
         data_ = static_cast<T*>(p);
         capacity_ = capacity;
         size_ = std::min(size_, capacity_);
+    }
+
+    // Copies the values into new room of that capacity and frees the old room.
+    void MoveTo(void* p, size_t capacity)
+    {
+        if (size_ > 0) {
+            std::memcpy(p, data_, Bytes(std::min(size_, capacity)));
+        }
+        Free(data_, capacity_);
     }
 
     T* data_ = nullptr;

@@ -13,7 +13,9 @@
 #include <cctype>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace ado {
@@ -231,6 +233,45 @@ std::string RecordsetState::KeyOf(uint32_t row) const
 
 namespace {
 
+// What a statement read the last time it ran: its rows and the bytes of text of each column.
+// A recordset that runs it again (a window opened again, a requery) takes room for as much at
+// once, rather than growing each array to it by doubling and copying what it holds each time.
+struct ReadSize
+{
+    uint32_t rows = 0;
+    std::vector<size_t> textBytes; // per column
+};
+
+class ReadSizes
+{
+public:
+    ReadSize Find(const std::string& sql)
+    {
+        const std::lock_guard lock(mutex_);
+        const auto it = sizes_.find(sql);
+        return it != sizes_.end() ? it->second : ReadSize();
+    }
+    void Keep(const std::string& sql, ReadSize size)
+    {
+        const std::lock_guard lock(mutex_);
+        // A program runs the same few statements again and again: a bound on those remembered.
+        if (sizes_.size() >= 256 && !sizes_.contains(sql)) {
+            sizes_.clear();
+        }
+        sizes_[sql] = std::move(size);
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<std::string, ReadSize> sizes_;
+};
+
+ReadSizes& LastReadSizes()
+{
+    static ReadSizes* sizes = new ReadSizes; // never destroyed: recordsets may outlive it at exit
+    return *sizes;
+}
+
 // Runs the source text and fills columns, tables and rows.
 void Load(RecordsetState& s)
 try {
@@ -319,32 +360,45 @@ try {
             rowTableIndex = static_cast<int>(t);
         }
     }
-    for (const ColumnInfo& c : s.columns) {
-        s.data.emplace_back(c.kind).Reserve(previousRows);
+    const ReadSize last = LastReadSizes().Find(source.sql);
+    const uint32_t rows = std::max(previousRows, last.rows);
+    for (size_t i = 0; i < s.columns.size(); ++i) {
+        s.data.emplace_back(s.columns[i].kind)
+            .Reserve(rows, i < last.textBytes.size() ? last.textBytes[i] : 0);
     }
     s.rowids.resize(s.tables.size());
     s.writers.resize(s.tables.size());
     for (auto& ids : s.rowids) {
-        ids.reserve(previousRows);
+        ids.reserve(rows);
     }
     const bool readRowid = rowidColumn >= 0 && rowTableIndex >= 0;
+    // The arrays of the columns and their statement columns taken once: the loop below runs for
+    // every value read.
+    Column* const columns = s.data.data();
+    const int* const from = map.data();
+    const size_t columnCount = s.data.size();
+    PlainArray<int64_t>* const rowids = s.rowids.data();
+    const size_t tableCount = s.rowids.size();
     while (stmt.Step() == SQLITE_ROW) {
-        for (size_t i = 0; i < s.data.size(); ++i) {
-            s.data[i].Append(st, map[i]);
+        for (size_t i = 0; i < columnCount; ++i) {
+            columns[i].Append(st, from[i]);
         }
-        for (size_t t = 0; t < s.rowids.size(); ++t) {
-            s.rowids[t].push_back(readRowid && static_cast<int>(t) == rowTableIndex
-                                      ? sqlite3_column_int64(st, rowidColumn)
-                                      : NoRowid);
+        for (size_t t = 0; t < tableCount; ++t) {
+            rowids[t].push_back(readRowid && static_cast<int>(t) == rowTableIndex
+                                    ? sqlite3_column_int64(st, rowidColumn)
+                                    : NoRowid);
         }
         if (++s.rowCount == std::numeric_limits<uint32_t>::max()) {
             Raise(vb::ErrOutOfMemory, "Out of memory");
         }
     }
     // The arrays grow by doubling while reading; give back what the rows do not use.
+    ReadSize read{s.rowCount, {}};
     for (Column& c : s.data) {
+        read.textBytes.push_back(c.TextBytes());
         c.ShrinkToFit();
     }
+    LastReadSizes().Keep(source.sql, std::move(read));
     for (auto& ids : s.rowids) {
         ids.shrink_to_fit();
     }

@@ -35,6 +35,23 @@ void CivilFromDays(long long z, int& year, int& month, int& day)
 
 constexpr long long SerialEpoch = DaysFromCivil(1899, 12, 30);
 
+// DaysFromCivil for the years from 1 on, in unsigned 32 bits and apart from its callers: its
+// divisions by constants become multiplications, where inlined into a reading of a date they
+// were left as hardware divisions, each as long as the rest of that reading.
+[[gnu::noinline]] constexpr long long DaysFromCivilAD(unsigned y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const unsigned era = y / 400;
+    const unsigned yoe = y - era * 400;
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return static_cast<long long>(era) * 146097 + doe - 719468;
+}
+static_assert(DaysFromCivilAD(100, 1, 1) == DaysFromCivil(100, 1, 1));
+static_assert(DaysFromCivilAD(2000, 2, 29) == DaysFromCivil(2000, 2, 29));
+static_assert(DaysFromCivilAD(2024, 3, 1) == DaysFromCivil(2024, 3, 1));
+static_assert(DaysFromCivilAD(9999, 12, 31) == DaysFromCivil(9999, 12, 31));
+
 // The day number and the seconds of the day, rounded to the nearest second. A serial of more
 // days than the calendar's arithmetic holds (one read from a damaged file), or none, overflows.
 void Split(double serial, long long& day, long long& seconds)
@@ -175,7 +192,9 @@ std::optional<Date> Date::FromIsoText(std::string_view text)
             day > DaysInMonth(year, month) || hour > 23 || minute > 59 || second > 59) {
             return std::nullopt;
         }
-        return Date{Join(DaysFromCivil(year, month, day) - SerialEpoch,
+        return Date{Join(DaysFromCivilAD(static_cast<unsigned>(year), static_cast<unsigned>(month),
+                                         static_cast<unsigned>(day)) -
+                             SerialEpoch,
                          hour * 3600LL + minute * 60LL + second)};
     }
     size_t pos = 0;

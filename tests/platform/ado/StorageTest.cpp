@@ -186,6 +186,50 @@ TEST_F(StorageTest, EditsAddedAndDeletedRows)
     EXPECT_EQ(rs.ValueAt(3, 0).LongValue(), 2);
 }
 
+// Large record sets read one after the other, each into the room the one before left: every
+// value is the one stored, none left over from the rows read before, also where a row added
+// grows a column and where the fewer rows of a requery are read into room already used.
+TEST_F(StorageTest, LargeRecordsetsReadIntoRoomReleasedBefore)
+{
+    c.Execute("CREATE TABLE Grand (Id LONG, Nom TEXT(50), Jour DATETIME, Taux DOUBLE)");
+    c.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+              "INSERT INTO Grand SELECT i, printf('nom %d', i * 7), "
+              "printf('2024-%02d-%02d 10:%02d:00', i % 12 + 1, i % 28 + 1, i % 60), i / 4.0 "
+              "FROM n");
+    auto jour = [](long i) {
+        return vb::Date::FromParts(2024, int(i % 12 + 1), int(i % 28 + 1), 10, int(i % 60));
+    };
+    auto check = [&](ado::Recordset& rs, long first, long count) {
+        ASSERT_EQ(rs.RecordCount(), count);
+        for (long p = 1; p <= count; ++p) {
+            const long i = first + p - 1;
+            ASSERT_EQ(rs.ValueAt(p, 0).LongValue(), i);
+            ASSERT_EQ(rs.ValueAt(p, 1).StringValue(), "nom " + std::to_string(i * 7));
+            ASSERT_EQ(rs.ValueAt(p, 2).DateValue(), jour(i));
+            ASSERT_EQ(rs.ValueAt(p, 3).DoubleValue(), double(i) / 4);
+        }
+    };
+    for (const long first : {1L, 20001L, 1L}) {
+        ado::Recordset rs =
+            Open("SELECT * FROM Grand WHERE Id >= " + std::to_string(first) + " ORDER BY Id");
+        check(rs, first, 40001 - first);
+        rs.AddNew();
+        rs["Id"] = int32_t{40001};
+        rs["Nom"] = "nom 280007";
+        rs["Jour"] = jour(40001);
+        rs["Taux"] = 10000.25;
+        rs.Update();
+        check(rs, first, 40002 - first);
+        c.Execute("DELETE FROM Grand WHERE Id >= 30001");
+        rs.Requery();
+        check(rs, first, 30001 - first);
+        c.Execute("INSERT INTO Grand SELECT Id + 10000, printf('nom %d', (Id + 10000) * 7), "
+                  "printf('2024-%02d-%02d 10:%02d:00', (Id + 10000) % 12 + 1, "
+                  "(Id + 10000) % 28 + 1, (Id + 10000) % 60), (Id + 10000) / 4.0 FROM Grand "
+                  "WHERE Id BETWEEN 20001 AND 30000");
+    }
+}
+
 // OLE Object columns (LONGBINARY) hold bytes, zeros included, written and read through a
 // record set.
 TEST_F(StorageTest, PictureBytesInALongBinaryColumn)

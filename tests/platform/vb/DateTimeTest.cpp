@@ -80,6 +80,24 @@ TEST(Date, IsoTextOfTheDatabase)
     }
 }
 
+// The stored form read back gives the very serial of the date it came from, every day of the
+// years around today and across the leap rules of the calendar's ends and centuries.
+TEST(Date, StoredFormOfEveryDayReadsBackExactly)
+{
+    for (const int first : {100, 1599, 1899, 1999, 2023, 9998}) {
+        const Date start = Day(first, 1, 1, 23, 59, 59);
+        const int days = static_cast<int>(Day(first + 1, 12, 31, 23, 59, 59) - start);
+        for (int i = 0; i <= days; ++i) {
+            const Date day = start + i;
+            const std::string iso = day.ToIsoText();
+            const DateParts p = day.ToParts();
+            ASSERT_EQ(Date::FromIsoText(iso),
+                      Date::FromParts(p.year, p.month, p.day, p.hour, p.minute, p.second))
+                << iso;
+        }
+    }
+}
+
 TEST(DateTime, DateAdd)
 {
     struct Case
