@@ -8,6 +8,9 @@
 #include "platform/ado/Connection.h"
 #include "platform/forms/Registry.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -39,6 +42,16 @@ template <class Fenetre> Fenetre& Ouverte()
     ouverte.Show();
     ouverte.Form_Activate();
     return ouverte;
+}
+
+// Closes the window and lets Qt delete it, so that the next opening builds it again; no event is
+// left waiting, as none is once the event loop has run. Windows left to pile up would keep their
+// timers, which every later benchmark of the run would pay for.
+template <class Fenetre> void Fermer()
+{
+    forms::form<Fenetre>().Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 } // namespace grande

@@ -48,6 +48,7 @@
 namespace {
 
 using grande::Connexion;
+using grande::Fermer;
 using grande::Nue;
 using grande::Ouverte;
 using grande::Preparer;
@@ -216,7 +217,7 @@ void HistoriqueOuverture(benchmark::State& state)
         f.Show(); // and activated
         rangs = f.data1->Recordset().RecordCount();
         state.PauseTiming();
-        f.Unload();
+        Fermer<FrmVente>();
         state.ResumeTiming();
     }
     if (rangs != FrmVente::Tranche)
@@ -252,7 +253,7 @@ void ComptoirOuverture(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         if (forms::IsLoaded<FenComptoir>())
-            forms::form<FenComptoir>().Unload();
+            Fermer<FenComptoir>();
         state.ResumeTiming();
         FenComptoir& f = forms::form<FenComptoir>();
         f.Show(); // and activated

@@ -16,6 +16,7 @@
 
 namespace {
 
+using grande::Fermer;
 using grande::Nue;
 using grande::Preparer;
 
@@ -31,15 +32,6 @@ template <class Fenetre> Fenetre& Ouvrir()
         QCoreApplication::processEvents();
     }
     return f;
-}
-
-// Closes the window and lets Qt delete it, so that the next opening builds it again; no event is
-// left waiting, as none is once the event loop has run.
-template <class Fenetre> void Fermer()
-{
-    forms::form<Fenetre>().Unload();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
 }
 
 // What showing one employee reads: the services of its site, its profile's lines.

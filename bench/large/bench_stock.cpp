@@ -21,6 +21,7 @@
 namespace {
 
 using grande::Connexion;
+using grande::Fermer;
 using grande::Nue;
 using grande::Ouverte;
 using grande::Preparer;
@@ -207,9 +208,7 @@ void FenetreEntrees(benchmark::State& state)
             state.SkipWithError("the window did not show the whole journal");
             break;
         }
-        f.Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        Fermer<frmMouvtStock>();
         state.ResumeTiming();
     }
     state.counters["lignes"] = double(lignes);
