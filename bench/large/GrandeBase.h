@@ -6,13 +6,16 @@
 #pragma once
 
 #include "platform/ado/Connection.h"
+#include "platform/forms/DialogService.h"
 #include "platform/forms/Registry.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QString>
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 
 namespace grande {
@@ -43,6 +46,21 @@ template <class Fenetre> Fenetre& Ouverte()
     ouverte.Form_Activate();
     return ouverte;
 }
+
+// Answers every message box with one answer and counts them, so that an action can check it
+// showed only the boxes it should.
+class BoitesComptees : public forms::DialogService
+{
+public:
+    explicit BoitesComptees(int reponse) : reponse_(reponse) {}
+    int MessageBox(const forms::MessageBoxRequest&) override { return ++nombre, reponse_; }
+    std::optional<QString> InputBox(const forms::InputBoxRequest&) override { return {}; }
+    QString ChooseFile(const forms::FileRequest&) override { return {}; }
+    int nombre = 0;
+
+private:
+    int reponse_;
+};
 
 // Closes the window and lets Qt delete it, so that the next opening builds it again; no event is
 // left waiting, as none is once the event loop has run. Windows left to pile up would keep their

@@ -582,16 +582,6 @@ BENCHMARK(AlertesStock31JoursPlancher)->Unit(benchmark::kMillisecond)->MinTime(0
 const vb::Date DebutAlertes = vb::DateSerial(2026, 11, 10);
 const vb::Date FinAlertes = vb::DateSerial(2026, 12, 10);
 
-// Answers Yes to the button's question and counts the boxes.
-class ReponseOui : public forms::DialogService
-{
-public:
-    int MessageBox(const forms::MessageBoxRequest&) override { return ++nombre, forms::vbYes; }
-    std::optional<QString> InputBox(const forms::InputBoxRequest&) override { return {}; }
-    QString ChooseFile(const forms::FileRequest&) override { return {}; }
-    int nombre = 0;
-};
-
 // The stock alerts button of the article window as the store keeper presses it on the last 31
 // days and answers Yes: the view made again, the thresholds written, the card showing them.
 void BoutonAlertes(benchmark::State& state)
@@ -603,7 +593,8 @@ void BoutonAlertes(benchmark::State& state)
     FrmStock& f = Ouverte<FrmStock>();
     f.DebutPeriodeAlerte = vb::CStr(DebutAlertes);
     f.FinPeriodeAlerte = vb::CStr(FinAlertes);
-    ReponseOui oui;
+    // Yes to the button's question.
+    grande::BoitesComptees oui(forms::vbYes);
     forms::SetDialogService(&oui);
     for (auto _ : state) {
         oui.nombre = 0;

@@ -8,6 +8,7 @@
 #include "harnix/catalogue/frmMouvtStock.h"
 #include "platform/ado/Recordset.h"
 #include "platform/forms/DialogService.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/forms/Registry.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/DateTime.h"
@@ -25,16 +26,6 @@ using grande::Fermer;
 using grande::Nue;
 using grande::Ouverte;
 using grande::Preparer;
-
-// Counts the message boxes, answering OK: an action that should show none can check it did.
-class Boites : public forms::DialogService
-{
-public:
-    int MessageBox(const forms::MessageBoxRequest&) override { return ++nombre, 1; }
-    std::optional<QString> InputBox(const forms::InputBoxRequest&) override { return {}; }
-    QString ChooseFile(const forms::FileRequest&) override { return {}; }
-    int nombre = 0;
-};
 
 long Compte(const std::string& sql)
 {
@@ -116,7 +107,8 @@ void EntreeDeStock(benchmark::State& state)
     f.data1->Recordset().Find("[Reference]=" + std::to_string(ArticleRecu()), 0,
                               ado::adSearchForward, ado::adBookmarkFirst);
     f.OptionFiche->SetValue(true);
-    Boites boites;
+    // The receipt should show no box at all.
+    grande::BoitesComptees boites(forms::vbOK);
     forms::SetDialogService(&boites);
     long recues = 0;
     const long articles = f.data1->Recordset().RecordCount();
