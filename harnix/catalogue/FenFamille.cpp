@@ -207,9 +207,7 @@ void FenFamille::CmdDelete_Click()
         rs.Delete();
         // The next family (or the new last one) takes the deleted one's place in the grid and
         // the boxes, so that no edit goes to a row that is gone.
-        rs.MoveNext();
-        if (rs.Eof() && rs.RecordCount() > 0)
-            rs.MoveLast();
+        ado::MoveAfterDelete(rs);
     } catch (const vb::Error& e) {
         ConflitPoste::Signaler(e, rs, "L'enregistrement");
     }

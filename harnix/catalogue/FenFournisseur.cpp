@@ -214,11 +214,7 @@ void FenFournisseur::CmdDelete_Click()
     }
     vb::ResumeNext span;
     // The next supplier (or the new last one) is shown in place of the deleted one.
-    span([&] {
-        rs.MoveNext();
-        if (rs.Eof() && rs.RecordCount() > 0)
-            rs.MoveLast();
-    });
+    span([&] { ado::MoveAfterDelete(rs); });
 }
 
 // Return or Tab in the masked box saves the supplier.

@@ -3,6 +3,7 @@
 #include "harnix/catalogue/ArticleKeys.h"
 #include "harnix/commun/ChoixArticleMachine.h"
 #include "harnix/commun/ChoixArticleQuota.h"
+#include "harnix/commun/ConflitPoste.h"
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
@@ -435,15 +436,16 @@ bool FrmStock::CarteSurUneLigne() const
     return rs[Fiche].State() == ado::adStateOpen && !rs[Fiche].Eof() && !rs[Fiche].Bof();
 }
 
-// A save that is refused (the article changed on another workstation) is reported as "Fermer"
-// reports it; the window's unloading or the program's end goes on all the same.
+// A save that is refused is reported as "Fermer" reports it; the window's unloading or the
+// program's end goes on all the same.
 void FrmStock::EnregistrerFiche()
 {
     try {
         if (CarteSurUneLigne())
             data2->UpdateRecord();
     } catch (const vb::Error& erreur) {
-        FnTundrel::AfficherErreur("EnregistrerFiche", erreur);
+        if (!SignalerConflitFiche(erreur))
+            FnTundrel::AfficherErreur("EnregistrerFiche", erreur);
     }
 }
 
@@ -457,8 +459,10 @@ void FrmStock::CmdClose_Click()
             if (CarteSurUneLigne())
                 data2->UpdateRecord();
         } catch (const vb::Error& erreur) {
-            // The edit stays on the card, to be put right.
-            FnTundrel::AfficherErreur(erreur.Description(), erreur);
+            // The window stays open: on the article as the file now holds it, or with the
+            // refused edit on the card, to be put right.
+            if (!SignalerConflitFiche(erreur))
+                FnTundrel::AfficherErreur(erreur.Description(), erreur);
             return;
         }
         Hide();
@@ -517,6 +521,28 @@ void FrmStock::SuivreGrille()
                    ado::adBookmarkFirst);
 }
 
+bool FrmStock::SignalerConflitFiche(const vb::Error& erreur)
+{
+    vb::ResumeNext span;
+    vb::Variant reference = vb::Variant::Null();
+    span([&] { reference = rs[Fiche]["Reference"].Value(); });
+    if (!ConflitPoste::Signaler(erreur, rs[Fiche], "L'article",
+                                "La modification n'a pas été enregistrée."))
+        return false;
+    // The grid shows the other workstation's change too; the card follows it to the article,
+    // or to the first one when the article is gone.
+    span([&] {
+        rs[Grille].Requery();
+        if (!reference.IsNull())
+            rs[Grille].Find("[Reference]=" + vb::CStr(reference), 0, ado::adSearchForward,
+                            ado::adBookmarkFirst);
+        if (rs[Grille].Eof() && rs[Grille].RecordCount() > 0)
+            rs[Grille].MoveFirst();
+    });
+    span([&] { SuivreGrille(); });
+    return true;
+}
+
 void FrmStock::data1_MoveComplete()
 {
     if (rs[Grille].State() != ado::adStateOpen || rs[Grille].RecordCount() == 0)
@@ -531,6 +557,8 @@ void FrmStock::data1_MoveComplete()
         try {
             SuivreGrille();
         } catch (const vb::Error& erreur) {
+            if (SignalerConflitFiche(erreur))
+                return;
             // The card's edit could not be saved, so the card stays on its article: told as a
             // data control tells a refused move, and the grid goes back to that article too.
             forms::MsgBox(QString::fromStdString(erreur.what()), forms::vbExclamation);
@@ -881,8 +909,10 @@ void FrmStock::DBCombo3_Click(int area)
             break;
         }
     } catch (const vb::Error& erreur) {
-        ado::CancelPendingEdit(rs[Fiche]);
-        FnTundrel::AfficherErreur(erreur.Description(), erreur);
+        if (!SignalerConflitFiche(erreur)) {
+            ado::CancelPendingEdit(rs[Fiche]);
+            FnTundrel::AfficherErreur(erreur.Description(), erreur);
+        }
     }
     DBCombo3->setEnabled(false);
     vb::ResumeNext span;
@@ -906,6 +936,8 @@ void FrmStock::CmdCodeBar_Click()
         rs[Fiche].Update();
         Label2(LabelCodeBar).SetCaption(QString::fromStdString(texte));
     } catch (const vb::Error& erreur) {
+        if (SignalerConflitFiche(erreur))
+            return;
         ado::CancelPendingEdit(rs[Fiche]);
         if (erreur.Number() == vb::ErrDatabaseRefused) {
             forms::MsgBox("Code à bar déjà utilisé !", forms::vbCritical + forms::vbOKOnly,
@@ -930,7 +962,8 @@ void FrmStock::DBCombo1_Click(int area)
             rs[Tailles].Requery();
         }
     } catch (const vb::Error& erreur) {
-        FnTundrel::AfficherErreur(erreur.Description(), erreur);
+        if (!SignalerConflitFiche(erreur))
+            FnTundrel::AfficherErreur(erreur.Description(), erreur);
     }
 }
 
@@ -942,7 +975,8 @@ void FrmStock::DBCombo2_Click(int area)
     try {
         rs[Fiche].Update();
     } catch (const vb::Error& erreur) {
-        FnTundrel::AfficherErreur(erreur.Description(), erreur);
+        if (!SignalerConflitFiche(erreur))
+            FnTundrel::AfficherErreur(erreur.Description(), erreur);
     }
 }
 

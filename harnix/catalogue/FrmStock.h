@@ -199,6 +199,10 @@ private:
     void ChoisirOption(forms::OptionButton* option);
     // Puts the card on the grid's article unless it stands there already.
     void SuivreGrille();
+    // A save of the card that another workstation's change of the article refused: the edit is
+    // dropped and the store keeper told, and the grid and the card read the file again, on that
+    // article while it is still there. False for any other error, left to the caller.
+    bool SignalerConflitFiche(const vb::Error& erreur);
     void AfficherPaquets();
     // The code combo shows the card article's code; it takes a pick only while there is none.
     void AfficherCodeArticle();

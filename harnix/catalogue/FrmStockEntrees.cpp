@@ -126,7 +126,8 @@ void FrmStock::CmdOkStock_Click()
         // The card's pending edit is saved apart: a receipt that fails must not take it away.
         data2->UpdateRecord();
     } catch (const vb::Error& erreur) {
-        FnTundrel::AfficherErreur("CmdOkStock_Click", erreur);
+        if (!SignalerConflitFiche(erreur))
+            FnTundrel::AfficherErreur("CmdOkStock_Click", erreur);
         return;
     }
     const vb::Variant parPaquet = rs[Fiche]["QteParPaket"].Value();

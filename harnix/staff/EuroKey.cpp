@@ -37,14 +37,18 @@ void OuvrirPortBadge()
 {
     MSComm = &forms::form<FrmUtilisateur>().MSComm;
     try {
+        // A reader unplugged since the last read is reached again once plugged back.
+        MSComm->CloseIfGone();
         if (!MSComm->PortOpen()) {
+            // The link comN of the program folder, beside automat.ini, names port N's device.
+            MSComm->SetPortFolder(Global::ProgramFolder());
             MSComm->SetCommPort(Global::PortBadge);
             MSComm->SetSettings("9600,N,8,1");
             MSComm->SetPortOpen(true);
             MSComm->Input();
         }
     } catch (...) {
-        // The port stays as it was; the first send then reports why.
+        // The port stays closed; the first send then says why it could not be opened.
     }
 }
 

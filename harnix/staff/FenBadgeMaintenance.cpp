@@ -197,11 +197,7 @@ void FenBadgeMaintenance::CmdDelete_Click()
     }
     // The next badge (or the new last one) takes the deleted one's place in the grid and the
     // box, so that the list no longer shows it and no change goes to a row that is gone.
-    span([&] {
-        rs.MoveNext();
-        if (rs.Eof() && rs.RecordCount() > 0)
-            rs.MoveLast();
-    });
+    span([&] { ado::MoveAfterDelete(rs); });
 }
 
 std::optional<std::string> FenBadgeMaintenance::NumeroSaisi()

@@ -339,9 +339,7 @@ void FenDotation::CmdDelCritere_Click()
             if (ado::OpenOnRow(rsCriteres)) {
                 rsCriteres.Delete();
                 // The grid stands on the next row, or the last one, for a further press.
-                rsCriteres.MoveNext();
-                if (rsCriteres.Eof() && rsCriteres.RecordCount() > 0)
-                    rsCriteres.MoveLast();
+                ado::MoveAfterDelete(rsCriteres);
             }
         } else {
             MajEtatCriteres();

@@ -294,9 +294,7 @@ void FenQuota::CmdDelProfile_Click()
             return;
         rs1.Delete();
         // The next profile (or the new last one) takes the deleted one's place.
-        rs1.MoveNext();
-        if (rs1.Eof() && rs1.RecordCount() > 0)
-            rs1.MoveLast();
+        ado::MoveAfterDelete(rs1);
     } catch (const vb::Error& erreur) {
         if (ConflitPoste::Signaler(erreur, rs1, "Le profile"))
             return;

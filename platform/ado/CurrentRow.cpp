@@ -24,4 +24,14 @@ void CancelPendingEdit(Recordset& rs)
     }
 }
 
+void MoveAfterDelete(Recordset& rs)
+{
+    // The deleted row's place is taken by the row that followed it: past the end only when it
+    // was the last.
+    if (rs.Eof() && rs.RecordCount() > 0)
+        rs.MoveLast();
+    else
+        rs.MoveNext();
+}
+
 } // namespace ado

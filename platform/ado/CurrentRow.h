@@ -17,4 +17,8 @@ bool OpenOnRow(const Recordset& rs);
 // nothing pending; a failure to cancel is ignored.
 void CancelPendingEdit(Recordset& rs);
 
+// After the current row was deleted: stands on the row that followed it, or on the new last row
+// when it was the last, never past the end, where a window reading the current row would fail.
+void MoveAfterDelete(Recordset& rs);
+
 } // namespace ado

@@ -330,12 +330,80 @@ TEST_F(FrmStockTest, ARefusedSaveIsReportedWhenTheWindowUnloads)
     AllerA(f, 1002);
     f.Text2(1).SetText("CASQUE");
     Execute("UPDATE ArticleEnStock SET Designation = 'AUTRE' WHERE Reference = 1002");
-    Script().ExpectMsgBox(forms::vbOK, "EnregistrerFiche");
+    Script().ExpectMsgBox(forms::vbOK, "La modification n'a pas été enregistrée.");
     f.Unload();
     Script().VerifyAllAnswered();
     EXPECT_FALSE(forms::IsLoaded<FrmStock>());
     EXPECT_EQ(Stocke(1002, "Designation"), "AUTRE");
 }
+
+// The card's edit refused because another workstation changed or deleted the article since the
+// card read it, whether by a move or by "Fermer": told once, the edit dropped, the card showing
+// the file; the next moves and "Fermer" go on without a box.
+struct ConflitFiche
+{
+    const char* nom;
+    const char* autrePoste;
+    bool parFermer;
+    long apres; // the article that the grid and the card show after the box
+    const char* designation;
+};
+
+void PrintTo(const ConflitFiche& c, std::ostream* os)
+{
+    *os << c.nom;
+}
+
+class FrmStockConflitTest : public FrmStockTest, public ::testing::WithParamInterface<ConflitFiche>
+{
+};
+
+TEST_P(FrmStockConflitTest, TheEditIsToldOnceAndTheCardMovesOn)
+{
+    const ConflitFiche& c = GetParam();
+    FrmStock& f = Ouvrir();
+    f.OptionFiche->SetValue(true);
+    AllerA(f, 1002);
+    f.Text2(1).SetText("CASQUE ROUGE");
+    Execute(c.autrePoste);
+
+    Script().ExpectMsgBox(forms::vbOK,
+                          "L'article a été modifié ou supprimé entre-temps sur un autre poste");
+    if (c.parFermer)
+        Click(*f.CmdClose);
+    else
+        Click(*f.data1, "MoveNext");
+    Script().VerifyAllAnswered();
+    ASSERT_EQ(Script().Boxes().size(), 1u);
+    EXPECT_TRUE(Script().Boxes().back().text.contains("La modification n'a pas été enregistrée."));
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(Grille(f), c.apres);
+    EXPECT_SUIVI(f);
+    EXPECT_EQ(f.Text2(1).Text().toStdString(), c.designation);
+    EXPECT_NE(Stocke(1002, "Designation"), "CASQUE ROUGE");
+
+    Click(*f.data1, "MoveNext");
+    EXPECT_NE(Grille(f), c.apres);
+    EXPECT_SUIVI(f);
+    Click(*f.data1, "MovePrevious");
+    EXPECT_EQ(Grille(f), c.apres);
+    EXPECT_SUIVI(f);
+    Click(*f.CmdClose);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(Script().Boxes().size(), 1u);
+}
+
+constexpr const char* Modifie = "UPDATE ArticleEnStock SET Designation = 'AUTRE' "
+                                "WHERE Reference = 1002";
+constexpr const char* Supprime = "DELETE FROM ArticleEnStock WHERE Reference = 1002";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, FrmStockConflitTest,
+    ::testing::Values(ConflitFiche{"ChangedMove", Modifie, false, 1002, "AUTRE"},
+                      ConflitFiche{"ChangedClose", Modifie, true, 1002, "AUTRE"},
+                      ConflitFiche{"DeletedMove", Supprime, false, 1000, "GANTS T8"},
+                      ConflitFiche{"DeletedClose", Supprime, true, 1000, "GANTS T8"}),
+    [](const ::testing::TestParamInfo<ConflitFiche>& info) { return info.param.nom; });
 
 TEST_F(FrmStockTest, NegativeNumbersShowRed)
 {

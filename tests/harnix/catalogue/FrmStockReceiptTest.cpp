@@ -240,6 +240,26 @@ TEST_F(FrmStockReceiptTest, AStockChangedMeanwhileRefusesTheReceipt)
     EXPECT_EQ(Journal("Qte"), Strings{"20"});
 }
 
+// A pending edit of the card that another workstation's change refuses: told, no receipt, and
+// the receipt made again goes through.
+TEST_F(FrmStockReceiptTest, ACardEditRefusedMeanwhileIsToldAndTheReceiptMadeAgain)
+{
+    FrmStock& f = Ouvrir();
+    Saisir(f, 1050, "2");
+    f.Text2(17).SetText("MARQUE A");
+    Execute("UPDATE ArticleEnStock SET Marque = 'MARQUE B' WHERE Reference = 1050");
+    Script().ExpectMsgBox(forms::vbOK, "La modification n'a pas été enregistrée.");
+    Click(*f.CmdOkStock);
+    Script().VerifyAllAnswered();
+    EXPECT_TRUE(Journal("Qte").empty());
+    EXPECT_EQ(Stocke(1050, "Marque"), "MARQUE B");
+    EXPECT_EQ(f.Text2(17).Text(), "MARQUE B");
+
+    Click(*f.CmdOkStock);
+    EXPECT_EQ(Stocke(1050, "QteEnStock"), "60");
+    EXPECT_EQ(Journal("Qte"), Strings{"20"});
+}
+
 // After the refusal the card's totals, which are the grid's, show the stock as it was re-read.
 TEST_F(FrmStockReceiptTest, ARefusedReceiptShowsTheStockReread)
 {

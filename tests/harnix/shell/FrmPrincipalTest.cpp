@@ -441,7 +441,7 @@ TEST_F(FrmPrincipalTest, ClosingReportsTheArticleCardsRefusedEditAndEnds)
     stock.Text2(1).SetText("CASQUE ANTIBRUIT");
     programme.Executer("UPDATE ArticleEnStock SET Designation = 'AUTRE POSTE' WHERE Reference=" +
                        reference);
-    Script().ExpectMsgBox(forms::vbOK, "EnregistrerFiche");
+    Script().ExpectMsgBox(forms::vbOK, "La modification n'a pas été enregistrée.");
     EXPECT_THROW(f.CmdClose_Click(), win::EndCalled);
     Script().VerifyAllAnswered();
 }

@@ -8,6 +8,7 @@
 #include "platform/vb/Error.h"
 
 #include <chrono>
+#include <filesystem>
 
 namespace {
 
@@ -33,6 +34,18 @@ protected:
         std::string r =
             Bytes(premiers) + Bytes("01 02 03 04 05 06 07") + Bytes(badge) + Bytes("AA BB BB BB");
         return r.substr(0, octets);
+    }
+
+    // The error of a read that fails.
+    static vb::Error Echec()
+    {
+        try {
+            EuroKey::LireBadge();
+        } catch (const vb::Error& e) {
+            return e;
+        }
+        ADD_FAILURE() << "the read must fail";
+        return vb::Error(0, {});
     }
 
     // Reads a badge and the time the read took.
@@ -128,18 +141,64 @@ TEST_F(LireBadge, OpensThePortOnceAndDropsWhatWaitedBeforeIt)
     EXPECT_EQ(registre.MSComm.Settings(), "2400,N,8,1");
 }
 
-TEST_F(LireBadge, APortThatCannotOpenFailsTheFirstSend)
+// The first send's error says why the port could not be opened.
+TEST_F(LireBadge, APortThatCannotOpenFailsTheFirstSendSayingWhy)
 {
     FrmUtilisateur& registre = forms::form<FrmUtilisateur>();
-    registre.MSComm.SetDevicePath(zad.Folder().Path().string() + "/no-such-device");
+    const std::string appareil = zad.Folder().Path().string() + "/no-such-device";
+    registre.MSComm.SetDevicePath(appareil);
     EXPECT_NO_THROW(EuroKey::OuvrirPortBadge()) << "opening says nothing";
     EXPECT_FALSE(registre.MSComm.PortOpen());
-    try {
-        EuroKey::LireBadge();
-        FAIL() << "the read must fail";
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Number(), comm::ErrPortNotOpen);
-    }
+    const vb::Error erreur = Echec();
+    EXPECT_EQ(erreur.Number(), comm::ErrPortNotOpen);
+    EXPECT_EQ(erreur.Description(), "Opération valide uniquement lorsque le port est ouvert. "
+                                    "Impossible d'ouvrir le port 1 : le périphérique " +
+                                        appareil + " n'existe pas (lecteur débranché ?)");
+}
+
+// Port 1 is the device that the link com1 of the program folder points to, as a USB reader is
+// reached: unplugged and plugged back (a new device behind the same link), it is read again
+// without a restart, at once when it came back between two reads, else after the one read that
+// said it was missing.
+TEST_F(LireBadge, TheReaderBehindTheLinkOfItsPortIsReadAgainOncePluggedBack)
+{
+    FrmUtilisateur& registre = forms::form<FrmUtilisateur>();
+    registre.MSComm.SetDevicePath({});
+    const std::filesystem::path lien = zad.Folder().Path() / "com1";
+    // "ln -sf appareil com1"
+    auto pointer = [&](const std::string& appareil) {
+        std::filesystem::remove(lien);
+        std::filesystem::create_symlink(appareil, lien);
+    };
+    auto lire = [&](Pty& lecteur, const char* badge) {
+        FarEnd reponses(lecteur, {{"\x06"}, {"\x06"}, {Reponse("00 00", badge)}});
+        return Lire().first;
+    };
+
+    pointer(pty.Path());
+    EXPECT_EQ(lire(pty, "00 00 00 01"), "1");
+    EXPECT_EQ(registre.MSComm.Device(), lien.string());
+
+    pty.CloseMaster();
+    Pty second;
+    pointer(second.Path());
+    EXPECT_EQ(lire(second, "00 00 00 02"), "2") << "plugged back between two reads";
+
+    // Unplugged: its device and the stable name that the link points to are gone.
+    second.CloseMaster();
+    const std::string disparu = (zad.Folder().Path() / "ttyUSB-debranche").string();
+    pointer(disparu);
+    const vb::Error erreur = Echec();
+    EXPECT_EQ(erreur.Number(), comm::ErrPortNotOpen);
+    EXPECT_EQ(erreur.Description(), "Opération valide uniquement lorsque le port est ouvert. "
+                                    "Impossible d'ouvrir le port 1 : le lien " +
+                                        lien.string() + " désigne " + disparu +
+                                        ", qui n'existe pas (lecteur débranché ?)");
+
+    Pty troisieme;
+    pointer(troisieme.Path());
+    EXPECT_EQ(lire(troisieme, "00 00 00 03"), "3");
+    EXPECT_TRUE(registre.MSComm.PortOpen());
 }
 
 } // namespace

@@ -217,6 +217,30 @@ TEST_F(FenQuotaTest, ProtectedProfileAndProfileInUseStay)
     EXPECT_EQ(Colonne("SELECT RefArticle FROM Quota WHERE NoQota = 2"), Strings{"1002"});
 }
 
+// The last profile of the list deleted: the new last one becomes current with its lines, and
+// nothing but the question is shown (the list never stands past its end).
+TEST_F(FenQuotaTest, DeletingTheLastProfileShowsTheNewLastOne)
+{
+    Execute("INSERT INTO ProfileQuota (Profile) VALUES ('CHANTIER')");
+    FenQuota& q = Ouvrir();
+    AllerProfile(q, "CHANTIER");
+    Script().ExpectMsgBox(forms::vbYes, "Confirmer la suppression de: CHANTIER !");
+    Click(*q.CmdDelProfile);
+    Script().VerifyAllAnswered();
+    EXPECT_EQ(Script().Boxes().size(), 1u);
+    EXPECT_EQ(Profils(), (Strings{"PRODUCTION", "BUREAU"}));
+    EXPECT_EQ(database::testing::Text(q.data1->Recordset()["Profile"].Value()), "BUREAU");
+    EXPECT_EQ(Lignes(q), Strings{"1002"});
+
+    // Deleted in turn, the new last one goes the same way.
+    Script().ExpectMsgBox(forms::vbYes, "Confirmer la suppression de: BUREAU !");
+    Click(*q.CmdDelProfile);
+    Script().VerifyAllAnswered();
+    EXPECT_EQ(Script().Boxes().size(), 2u);
+    EXPECT_EQ(database::testing::Text(q.data1->Recordset()["Profile"].Value()), "PRODUCTION");
+    EXPECT_EQ(Lignes(q), (Strings{"1000", "1001", "9999"}));
+}
+
 TEST_F(FenQuotaTest, NewProfileNamesThatExistAreTold)
 {
     FenQuota& q = Ouvrir();

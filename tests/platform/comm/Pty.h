@@ -39,7 +39,7 @@ public:
     }
     ~Pty()
     {
-        ::close(master_);
+        CloseMaster();
         ::close(slave_);
     }
     Pty(const Pty&) = delete;
@@ -49,6 +49,13 @@ public:
     int Master() const { return master_; }
     // The slave's own descriptor: its line settings are the ones the program applied.
     int Slave() const { return slave_; }
+    // The far end goes away, as an unplugged reader: the line hangs up and its path is removed.
+    void CloseMaster()
+    {
+        if (master_ >= 0)
+            ::close(master_);
+        master_ = -1;
+    }
 
     void Write(const std::string& bytes) const
     {
