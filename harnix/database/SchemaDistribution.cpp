@@ -2,11 +2,17 @@
 // and lines of each machine, and the refill lists of the machine sheets.
 
 #include "harnix/database/Schema.h"
+#include "harnix/magasin/ValeursStockees.h"
+
+#include <string>
 
 namespace database::schema {
 
 Part Distribution()
 {
+    static const std::string indexDateAutreForme =
+        "CREATE INDEX VentesDateAutreForme ON Ventes (NumVente) WHERE " +
+        std::string(ValeursStockees::DateAutreForme);
     return {
         .tables =
             {
@@ -16,6 +22,9 @@ Part Distribution()
                     Ticket TEXT(50)))",
                 // The reports and the stock alerts select the movements of a period.
                 "CREATE INDEX VentesLaDate ON Ventes (LaDate)",
+                // The movements whose date another tool stored in another form than the
+                // program's: few, found without reading the journal (the reports check them).
+                indexDateAutreForme,
                 // Lines copy the names and numbers of the moment, so that they stand alone;
                 // they carry the header's number without a relation.
                 R"(CREATE TABLE DetailVente (

@@ -7,6 +7,7 @@
 #include "harnix/commun/Global.h"
 #include "harnix/database/Schema.h"
 #include "harnix/magasin/Periode.h"
+#include "harnix/magasin/ValeursStockees.h"
 #include "harnix/reports/FenVeltrixRep.h"
 #include "platform/ado/Catalogue.h"
 #include "platform/ado/Transaction.h"
@@ -302,6 +303,7 @@ FenCompteRendu::ResultatCA FenCompteRendu::CreerEtatCA()
     forms::SetMousePointer(forms::MousePointer::Hourglass);
     forms::ShowMousePointerNow();
     try {
+        ValeursStockees::VerifierDatesPeriode(cn, debut, fin);
         long lignes = 0;
         {
             ado::Command cmdLocal;
@@ -356,8 +358,9 @@ void FenCompteRendu::CopierDansCA(const ado::Recordset& selection)
     // Format(LaDate, "mmmm"), once for each month.
     std::array<vb::Variant, 12> nomsDesMois;
     auto nomDuMois = [&](const vb::Variant& date) {
-        if (date.IsNull())
-            return date;
+        // A value that reads as no date has no month; the copy names it.
+        if (date.Type() != vb::VarType::Date)
+            return vb::Variant::Null();
         vb::Variant& nom = nomsDesMois.at(static_cast<size_t>(vb::Month(date.DateValue()) - 1));
         if (nom.IsEmpty())
             nom = vb::Variant(vb::Format(date, "mmmm"));
@@ -377,7 +380,14 @@ void FenCompteRendu::CopierDansCA(const ado::Recordset& selection)
             valeurs[i] = selection.ValueAt(r, static_cast<long>(i - 1));
         valeurs[0] = nomDuMois(valeurs.at(laDate));
         // The values move into the row: each one is read again for the next.
-        RecordsetEtat.AddNew(noms, std::move(valeurs));
+        try {
+            RecordsetEtat.AddNew(noms, std::move(valeurs));
+        } catch (const vb::Error& e) {
+            const std::string illisible = ValeursStockees::ValeurIllisible(selection, r);
+            if (illisible.empty())
+                throw;
+            throw vb::Error(e.Number(), illisible, e.Source());
+        }
     }
     RecordsetEtat.Close();
 }
@@ -400,6 +410,7 @@ bool FenCompteRendu::ExecuterAjout(const char* ajout, const char* etat)
         vb::Date debut, fin;
         if (!LirePeriode(debut, fin))
             return false;
+        ValeursStockees::VerifierDatesPeriode(cn, debut, fin);
         ado::Command commande = ado::ProcedureCommand(cn, ajout);
         for (ado::QueryParameter& p : commande.Parameters()) {
             if (p.name == "[DateDébut]")

@@ -420,8 +420,9 @@ void Column::Append(sqlite3_stmt* stmt, int column)
         if (type == SQLITE_TEXT) {
             const std::string_view stored = text();
             if (auto date = vb::Date::FromIsoText(stored)) {
-                // The usual stored form reads back as it is; another one ("2024-05-12") is kept.
-                if (stored.size() != 19 && date->ToIsoText() != stored) {
+                // The usual stored form reads back as it is; another one ("2024-05-12",
+                // "2024-05-12T10:00:00") is kept, so that the row is found by it again.
+                if ((stored.size() != 19 || stored[10] != ' ') && date->ToIsoText() != stored) {
                     KeepStored(size_, value, type);
                 }
                 reals_.push_back(date->serial);
@@ -439,13 +440,15 @@ void Column::Append(sqlite3_stmt* stmt, int column)
             }
         } else if (type == SQLITE_FLOAT) {
             const double d = sqlite3_value_double(value);
-            const int64_t scaled = vb::Currency::FromDouble(d).Scaled();
-            if (AmountDouble(scaled) != d) {
-                KeepStored(size_, value, type); // more than four decimals, from a computation
+            if (auto amount = vb::Currency::TryFromDouble(d)) {
+                const int64_t scaled = amount->Scaled();
+                if (AmountDouble(scaled) != d) {
+                    KeepStored(size_, value, type); // more than four decimals, from a computation
+                }
+                scaled_.push_back(scaled);
+                ++size_;
+                return;
             }
-            scaled_.push_back(scaled);
-            ++size_;
-            return;
         }
         break;
     case ColumnKind::Bytes:

@@ -42,6 +42,13 @@ std::string Field::BaseTable() const
     return state_->columns[static_cast<size_t>(index_)].table;
 }
 
+bool Field::HoldsItsType(const vb::Variant& value) const
+{
+    state_->RequireOpen();
+    return value.IsNull() ||
+           detail::IsCoerced(state_->columns[static_cast<size_t>(index_)].kind, value.Type());
+}
+
 long Fields::Count() const
 {
     state_->RequireOpen();

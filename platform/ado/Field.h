@@ -59,6 +59,9 @@ public:
 
     // Table the field comes from; empty for a computed column.
     std::string BaseTable() const;
+    // Whether a value is of the type this field's column holds: one that another tool stored
+    // there may not be ("GANT-12" in a number column), and no conversion makes it so.
+    bool HoldsItsType(const vb::Variant& value) const;
 
 private:
     Field(std::shared_ptr<detail::RecordsetState> state, int index)

@@ -3,6 +3,7 @@
 #include "platform/ado/Session.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/TextParse.h"
 
 #include <cmath>
 #include <limits>
@@ -195,12 +196,22 @@ vb::Variant ReadColumn(sqlite3_stmt* stmt, int column, ColumnKind kind)
             break;
         }
         if (type == SQLITE_FLOAT) {
-            return vb::Variant(vb::Currency::FromDouble(sqlite3_column_double(stmt, column)));
+            // A real beyond the currency's range (written by another tool) is read as the
+            // number it is, so that its window still opens.
+            if (auto amount = vb::Currency::TryFromDouble(sqlite3_column_double(stmt, column))) {
+                return vb::Variant(*amount);
+            }
         }
         break;
     case ColumnKind::Date:
         if (type == SQLITE_TEXT) {
-            if (auto date = vb::Date::FromIsoText(TextOf(stmt, column))) {
+            const std::string_view text = TextOf(stmt, column);
+            if (auto date = vb::Date::FromIsoText(text)) {
+                return vb::Variant(*date);
+            }
+            // Another tool's form of a date ("01/11/2026 08:00:00") reads as the program
+            // reads a typed date.
+            if (auto date = vb::text::ReadDate(text)) {
                 return vb::Variant(*date);
             }
         } else {

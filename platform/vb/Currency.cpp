@@ -43,15 +43,23 @@ int64_t Checked(__int128 value)
 
 } // namespace
 
-Currency Currency::FromDouble(double value)
+std::optional<Currency> Currency::TryFromDouble(double value)
 {
     const double scaled = std::nearbyint(value * Scale);
     // 2^63 is the first value that no longer fits.
     if (!std::isfinite(scaled) || scaled >= 9223372036854775808.0 ||
         scaled < -9223372036854775808.0) {
-        Raise(ErrOverflow);
+        return std::nullopt;
     }
     return FromScaled(static_cast<int64_t>(scaled));
+}
+
+Currency Currency::FromDouble(double value)
+{
+    if (auto amount = TryFromDouble(value)) {
+        return *amount;
+    }
+    Raise(ErrOverflow);
 }
 
 Currency Currency::FromText(std::string_view text)

@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,8 @@ public:
     }
     // Rounds to four decimals, half to even.
     static Currency FromDouble(double value);
+    // The amount nearest to value, none when it lies beyond the currency's range.
+    static std::optional<Currency> TryFromDouble(double value);
     // An exact decimal text with "." as separator ("-12.3456", "7"); more than four decimals are
     // rounded half to even. Raises error 13 on anything else.
     static Currency FromText(std::string_view text);

@@ -215,6 +215,17 @@ std::optional<Date> Date::FromIsoText(std::string_view text)
         if (Expect(text, pos, ':') && !ReadNumber(text, pos, 2, second)) {
             return std::nullopt;
         }
+        // Fractions of a second ("10:00:00.500", which SQLite's date functions write) are
+        // dropped: a date holds whole seconds.
+        if (Expect(text, pos, '.')) {
+            const size_t digits = pos;
+            while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+                ++pos;
+            }
+            if (pos == digits) {
+                return std::nullopt;
+            }
+        }
         if (pos != text.size()) {
             return std::nullopt;
         }

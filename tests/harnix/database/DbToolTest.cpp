@@ -1,6 +1,7 @@
 // The database tool run as a program, and the databases it makes.
 
 #include "DatabaseFixture.h"
+#include "SqliteShell.h"
 #include "platform/vb/DateTime.h"
 #include "platform/win/Clock.h"
 
@@ -231,28 +232,6 @@ TEST(DemoData, IsConsistent)
     }
 }
 
-// The standard sqlite3 shell, with the program's extension loaded; what it prints.
-std::string Shell(const std::string& file, const std::string& sql)
-{
-#ifdef HARNIX_SHELL_PRELOAD
-    // Leaks of the shell itself are not the extension's.
-    const std::string preload = "LD_PRELOAD=" HARNIX_SHELL_PRELOAD " ASAN_OPTIONS=detect_leaks=0 ";
-#else
-    const std::string preload;
-#endif
-    const std::string command = preload + "sqlite3 -cmd '.load \"" +
-                                std::string(HARNIX_SQL_EXTENSION) + "\"' '" + file + "' \"" + sql +
-                                "\" 2>&1";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
 // Rows of a generated company that its shape never gives, each with what they would show.
 constexpr std::pair<const char*, const char*> FormeGeneree[] = {
     {"allocation headers whose lines are not the articles of the employee's profile",
@@ -288,8 +267,10 @@ TEST(GeneratedData, HasTheAskedCountsTheSameRowsForASeedAndACompanysShape)
     ASSERT_EQ(RunTool("create " + first.Path().string() + volumes + "3"), 0);
     ASSERT_EQ(RunTool("create " + second.Path().string() + volumes + "3"), 0);
     ASSERT_EQ(RunTool("create " + other.Path().string() + volumes + "4"), 0);
-    EXPECT_EQ(Shell(first.File("zad.MDB"), ".dump"), Shell(second.File("zad.MDB"), ".dump"));
-    EXPECT_NE(Shell(first.File("zad.MDB"), ".dump"), Shell(other.File("zad.MDB"), ".dump"));
+    EXPECT_EQ(database::testing::SqliteShell(first.File("zad.MDB"), ".dump"),
+              database::testing::SqliteShell(second.File("zad.MDB"), ".dump"));
+    EXPECT_NE(database::testing::SqliteShell(first.File("zad.MDB"), ".dump"),
+              database::testing::SqliteShell(other.File("zad.MDB"), ".dump"));
 
     ado::Connection zad = Open(first.File("zad.MDB"), ZadPassword());
     const std::pair<const char*, long> counts[] = {
@@ -388,22 +369,28 @@ TEST(DbTool, TheStandardShellChecksAndQueriesTheFilesWithTheExtension)
     TempFolder folder;
     ASSERT_EQ(RunTool("create " + folder.Path().string() + " --demo"), 0);
     for (const char* file : {"zad.MDB", "MAINTEN.MDB", "CP.MDB"})
-        EXPECT_EQ(Shell(folder.File(file), "PRAGMA integrity_check"), "ok\n") << file;
+        EXPECT_EQ(database::testing::SqliteShell(folder.File(file), "PRAGMA integrity_check"),
+                  "ok\n")
+            << file;
 
     const std::string zad = folder.File("zad.MDB");
-    EXPECT_EQ(Shell(zad, "SELECT NomFamille FROM Familles WHERE NoFamille = 3"), "CHAUSSURES\n");
+    EXPECT_EQ(
+        database::testing::SqliteShell(zad, "SELECT NomFamille FROM Familles WHERE NoFamille = 3"),
+        "CHAUSSURES\n");
     // French order and the unique indexes that ignore case, accents' case included.
-    EXPECT_EQ(Shell(zad, "INSERT INTO ArticleEnStock (Reference, CodeBar) VALUES "
-                         "(9001, 'ÉCRAN-1'), (9002, 'zèbre'), (9003, 'eclair');"
-                         "SELECT CodeBar FROM ArticleEnStock WHERE Reference > 9000 "
-                         "ORDER BY CodeBar"),
+    EXPECT_EQ(database::testing::SqliteShell(
+                  zad, "INSERT INTO ArticleEnStock (Reference, CodeBar) VALUES "
+                       "(9001, 'ÉCRAN-1'), (9002, 'zèbre'), (9003, 'eclair');"
+                       "SELECT CodeBar FROM ArticleEnStock WHERE Reference > 9000 "
+                       "ORDER BY CodeBar"),
               "eclair\nÉCRAN-1\nzèbre\n");
-    EXPECT_NE(Shell(zad, "INSERT INTO ArticleEnStock (Reference, CodeBar) VALUES "
-                         "(9004, 'écran-1')")
+    EXPECT_NE(database::testing::SqliteShell(
+                  zad, "INSERT INTO ArticleEnStock (Reference, CodeBar) VALUES "
+                       "(9004, 'écran-1')")
                   .find("UNIQUE"),
               std::string::npos);
     // The stored queries run in the shell too.
-    EXPECT_EQ(Shell(zad, "SELECT count(*) > 0 FROM StockGlobal"), "1\n");
+    EXPECT_EQ(database::testing::SqliteShell(zad, "SELECT count(*) > 0 FROM StockGlobal"), "1\n");
 }
 
 } // namespace

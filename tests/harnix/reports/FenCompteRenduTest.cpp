@@ -10,6 +10,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Screen.h"
 #include "platform/win/Twips.h"
+#include "tests/harnix/database/SqliteShell.h"
 #include "tests/harnix/reports/Visionneuse.h"
 #include "tests/harnix/staff/StaffFixture.h"
 #include "tests/platform/report/PdfTools.h"
@@ -191,6 +192,59 @@ TEST_F(Rapports, CAGardeLesBornesEtLesDoublons)
     f.TextDebut->setText("01/01/2007 OR 1=1");
     Script().ExpectMsgBox(forms::vbOK, "La date de départ n'est pas valide");
     EXPECT_EQ(f.CreerEtatCA(), FenCompteRendu::ResultatCA::Echec);
+    Script().VerifyAllAnswered();
+}
+
+// Values that another tool stored (the sqlite3 shell, which the README offers) in forms the
+// program never writes: a date with fractions of a second prints with its month; a date that
+// the period's selection would leave out, or a value that is not of its column's type, refuses
+// the report with a message naming the row and the value, and no viewer shows.
+TEST_F(Rapports, ValeursEcritesParUnAutreOutil)
+{
+    using database::testing::SqliteShell;
+    FenCompteRendu& f = Fenetre("01/11/2026", "30/11/2026");
+    Mouvement("2026-11-10 09:00:00", "MARTIN", "LYON", 2, 3.5);
+    const std::string numero = Stored("SELECT MAX(NumVente) FROM Ventes");
+    ASSERT_EQ(SqliteShell(zad.Path(), "UPDATE Ventes SET LaDate = '2026-11-15 10:00:00.500'"), "");
+    EXPECT_FALSE(Imprimer(f.CmdCAparFamille).isEmpty());
+    EXPECT_EQ(DansLaFenetre(f, "SELECT NomMois FROM CA"), "novembre");
+
+    struct Cas
+    {
+        const char* stockee; // SQL literal the shell writes
+        const char* montree; // as the message shows it
+    };
+    for (const Cas& c :
+         {Cas{"'2026-11-01'", "2026-11-01"}, Cas{"46327", "46327"}, Cas{"46327.25", "46327.25"},
+          Cas{"'01/11/2026 08:00:00'", "01/11/2026 08:00:00"}}) {
+        ASSERT_EQ(SqliteShell(zad.Path(), std::string("UPDATE Ventes SET LaDate = ") + c.stockee),
+                  "");
+        const QString attendu = QString::fromStdString(
+            "Le mouvement n° " + numero +
+            " de la table Ventes a une date enregistrée sous une autre forme (« " + c.montree +
+            " »)");
+        Script().ExpectMsgBox(forms::vbOK, attendu);
+        EXPECT_TRUE(Imprimer(f.CmdCAparFamille).isEmpty()) << c.stockee;
+        Script().ExpectMsgBox(forms::vbOK, attendu);
+        EXPECT_FALSE(f.CreerEtatCAparArticle()) << c.stockee;
+        Script().VerifyAllAnswered();
+    }
+    // Outside the period, such a date does not concern the report.
+    f.TextDebut->setText("01/12/2026");
+    f.TextFin->setText("31/12/2026");
+    Script().ExpectMsgBox(forms::vbOK, "Il n'y a pas eu d'opérations sur cette période");
+    EXPECT_TRUE(Imprimer(f.CmdCAparFamille).isEmpty());
+    Script().VerifyAllAnswered();
+
+    f.TextDebut->setText("01/11/2026");
+    f.TextFin->setText("30/11/2026");
+    ASSERT_EQ(SqliteShell(zad.Path(), "UPDATE Ventes SET LaDate = '2026-11-10 09:00:00'; "
+                                      "UPDATE DetailVente SET Reference = 'GANT-12'"),
+              "");
+    Script().ExpectMsgBox(forms::vbOK, "La colonne Reference de la table DetailVente contient la "
+                                       "valeur « GANT-12 », qui n'est pas de son type (mouvement "
+                                       "du 10/11/2026 09:00:00, badge 1000)");
+    EXPECT_TRUE(Imprimer(f.CmdCAparFamille).isEmpty());
     Script().VerifyAllAnswered();
 }
 
