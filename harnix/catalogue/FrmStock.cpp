@@ -553,8 +553,11 @@ void FrmStock::ColorerNombres()
         forms::BoundText& boite = Text2(index);
         const std::string texte = boite.Text().toStdString();
         const bool negatif = vb::IsNumeric(texte) && vb::CDbl(texte) < 0;
+        // Black or red on a light base of the box's own, whatever the desktop's style draws
+        // boxes with.
         QPalette palette = boite.palette();
         palette.setColor(QPalette::Text, negatif ? Qt::red : Qt::black);
+        palette.setColor(QPalette::Base, Qt::white);
         boite.setPalette(palette);
     }
 }
