@@ -38,7 +38,7 @@ struct Colonne
 constexpr Colonne Colonnes[] = {
     {"Réference", "Reference", 1050},
     {"Ref. Fournisseur", "RefFournisseur", 1200},
-    {"Désignation", "Designation", 3650},
+    {"Désignation", "Designation", 3500},
     {"Taille", "Taille", 650},
     {"Code Article", "CodeArticle", 800},
     {"Famille", "NomFamille", 2200},
@@ -134,8 +134,9 @@ FrmStock::FrmStock()
 {
     setObjectName("FrmStock");
     SetCaption("Articles en stock");
-    // A row under the buttons holds the stock-alert controls.
-    forms::Form::Move(0, 0, 15600, 10800);
+    // A row under the buttons holds the stock-alert controls. As wide as a 1024-pixel screen,
+    // frame included; the grid and the card leave room for the frame on the right.
+    forms::Form::Move(0, 0, 15360, 10800);
 
     data1 = new forms::DataControl("data1", this);
     data2 = new forms::DataControl("data2", this);
@@ -183,7 +184,7 @@ FrmStock::FrmStock()
         DBGrid2->Columns(c).SetNumberFormat(FormatMonnaie);
     DBGrid2->SetDataSource(data1);
     DBGrid2->SetAllowAddNew(true);
-    forms::MoveTwips(*DBGrid2, 120, 780, 15240, 8200);
+    forms::MoveTwips(*DBGrid2, 120, 780, 15000, 8200);
     forms::MoveTwips(*data1, 120, 9060, 5000, 330);
 
     CreerFiche();
@@ -223,7 +224,7 @@ FrmStock::FrmStock()
 void FrmStock::CreerFiche()
 {
     FrameFicheProduit = new forms::Frame("FrameFicheProduit", "Fiche produit:", this);
-    forms::MoveTwips(*FrameFicheProduit, 120, 780, 15240, 8200);
+    forms::MoveTwips(*FrameFicheProduit, 120, 780, 15000, 8200);
     // The card covers the grid.
     FrameFicheProduit->setAutoFillBackground(true);
     FrameFicheProduit->hide();
