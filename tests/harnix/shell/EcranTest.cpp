@@ -6,8 +6,7 @@
 // of the demonstration and generated folders show whole in the register and the planner, and
 // the global refill sheet's texts whole, in one size for each column.
 //
-// With HARNIX_CAPTURES naming a folder, the register and the article window are saved there as
-// PNG pictures.
+// With HARNIX_CAPTURES naming a folder, each window is saved there as a PNG picture.
 #include "Fixture.h"
 
 #include "harnix/catalogue/FrmStock.h"
@@ -144,6 +143,7 @@ void Entiere(QWidget& fenetre)
             << nom << ": " << cadre.x() << "," << cadre.y() << " " << cadre.width() << "x"
             << cadre.height() << " outside " << zone.width() << "x" << zone.height();
     }
+    Capturer(fenetre);
     std::vector<std::string> dehors;
     ControlesDehors(fenetre, fenetre, dehors);
     for (const std::string& controle : dehors)
@@ -270,7 +270,6 @@ TEST_F(Ecran, EveryMainWindowLiesWholeInsideTheAvailableArea)
     for (forms::Form* fenetre : ouvertes) {
         ASSERT_TRUE(fenetre->isVisible()) << fenetre->objectName().toStdString();
         Entiere(*fenetre);
-        Capturer(*fenetre);
         fenetre->Hide();
     }
     // The report viewer takes the main window's size.
