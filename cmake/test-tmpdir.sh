@@ -4,7 +4,8 @@
 # or remove each other's files.
 #   test-tmpdir.sh run BASE PROGRAM ARGS...  runs the program with TMPDIR=BASE/<number>, made
 #                                            empty first and removed when the program ends
-#   test-tmpdir.sh display BASE PROGRAM ARGS...  the same under a virtual display of its own;
+#   test-tmpdir.sh display BASE PROGRAM ARGS...  the same under a virtual display of its own, of
+#                                            HARNIX_TEST_SCREEN (1280x1024x24 unless set);
 #                                            xvfb-run keeps its files in the system's temporary
 #                                            folder (it cannot take a path with a space)
 #   test-tmpdir.sh clean BASE                makes BASE, and removes the folders whose run has
@@ -18,7 +19,8 @@ run | display)
   folder="$base/$$"
   rm -rf "$folder" && mkdir -p "$folder" || exit 1
   if [ "$mode" = display ]; then
-    env -u TMPDIR xvfb-run -a -s "-noreset -screen 0 1280x1024x24" env TMPDIR="$folder" "$@"
+    env -u TMPDIR xvfb-run -a -s "-noreset -screen 0 ${HARNIX_TEST_SCREEN:-1280x1024x24}" \
+      env TMPDIR="$folder" "$@"
   else
     TMPDIR="$folder" "$@"
   fi

@@ -39,7 +39,7 @@ struct Colonne
 constexpr Colonne Colonnes[] = {
     {"Réference", "Reference", 1050},
     {"Ref. Fournisseur", "RefFournisseur", 1200},
-    {"Désignation", "Designation", 3650},
+    {"Désignation", "Designation", 3500},
     {"Taille", "Taille", 650},
     {"Code Article", "CodeArticle", 800},
     {"Famille", "NomFamille", 2200},
@@ -135,8 +135,9 @@ FrmStock::FrmStock()
 {
     setObjectName("FrmStock");
     SetCaption("Articles en stock");
-    // A row under the buttons holds the stock-alert controls.
-    forms::Form::Move(0, 0, 15600, 10800);
+    // A row under the buttons holds the stock-alert controls. As wide as a 1024-pixel screen,
+    // frame included; the grid and the card leave room for the frame on the right.
+    forms::Form::Move(0, 0, 15360, 10800);
 
     data1 = new forms::DataControl("data1", this);
     data2 = new forms::DataControl("data2", this);
@@ -184,7 +185,7 @@ FrmStock::FrmStock()
         DBGrid2->Columns(c).SetNumberFormat(FormatMonnaie);
     DBGrid2->SetDataSource(data1);
     DBGrid2->SetAllowAddNew(true);
-    forms::MoveTwips(*DBGrid2, 120, 780, 15240, 8200);
+    forms::MoveTwips(*DBGrid2, 120, 780, 15000, 8200);
     forms::MoveTwips(*data1, 120, 9060, 5000, 330);
 
     CreerFiche();
@@ -224,7 +225,7 @@ FrmStock::FrmStock()
 void FrmStock::CreerFiche()
 {
     FrameFicheProduit = new forms::Frame("FrameFicheProduit", "Fiche produit:", this);
-    forms::MoveTwips(*FrameFicheProduit, 120, 780, 15240, 8200);
+    forms::MoveTwips(*FrameFicheProduit, 120, 780, 15000, 8200);
     // The card covers the grid.
     FrameFicheProduit->setAutoFillBackground(true);
     FrameFicheProduit->hide();
@@ -581,8 +582,11 @@ void FrmStock::ColorerNombres()
         forms::BoundText& boite = Text2(index);
         const std::string texte = boite.Text().toStdString();
         const bool negatif = vb::IsNumeric(texte) && vb::CDbl(texte) < 0;
+        // Black or red on a light base of the box's own, whatever the desktop's style draws
+        // boxes with.
         QPalette palette = boite.palette();
         palette.setColor(QPalette::Text, negatif ? Qt::red : Qt::black);
+        palette.setColor(QPalette::Base, Qt::white);
         boite.setPalette(palette);
     }
 }

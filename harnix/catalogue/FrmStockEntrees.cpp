@@ -29,7 +29,7 @@ void FrmStock::CreerEntreeStock()
 
     FrmEntreStock = new forms::Frame("FrmEntreStock", "Entrée de Stock", fiche);
     // Beside the article's picture, under the code-creation frame.
-    forms::MoveTwips(*FrmEntreStock, 9600, 5250, 5400, 1850);
+    forms::MoveTwips(*FrmEntreStock, 9480, 5250, 5400, 1850);
     // Shown over the card: what lies under it must not show through.
     FrmEntreStock->setAutoFillBackground(true);
     FrmEntreStock->hide();

@@ -35,6 +35,12 @@ namespace {
 constexpr int LargeurGrille = 7410;
 constexpr int GaucheBarres = LargeurGrille + 105;
 constexpr int GaucheBoutons = GaucheBarres + 2340;
+// The lines' height and the grids' height: the header and 36 lines fit a screen 768 pixels
+// high, less a task bar and the window's frame.
+constexpr int HauteurLigne = 255;
+constexpr int HauteurGrille = 9750;
+// The window's outer height, frame included.
+constexpr int HauteurFenetre = 10920;
 
 ado::Recordset Ouvrir(const std::string& texte, ado::Connection& cn, long verrou)
 {
@@ -61,7 +67,7 @@ FrmConfigMachine::FrmConfigMachine()
     Adodc1 = new forms::DataControl("Adodc1", this);
     Adodc1->hide();
     DataGrid1 = new forms::DataGrid("DataGrid1", this);
-    forms::MoveTwips(*DataGrid1, 105, 345, 9195, 10300);
+    forms::MoveTwips(*DataGrid1, 105, 345, 9195, HauteurGrille);
     DataGrid1->SetDataSource(Adodc1);
     DataGrid1->AddColumn("Numéro", "NoMachine", 1000);
     DataGrid1->AddColumn("Type", "Type", 800);
@@ -71,7 +77,7 @@ FrmConfigMachine::FrmConfigMachine()
     DataGrid1->SetAllowUpdate(false);
 
     MSFlexGrid1 = new forms::MSFlexGrid("MSFlexGrid1", this);
-    forms::MoveTwips(*MSFlexGrid1, 105, 345, LargeurGrille, 10300);
+    forms::MoveTwips(*MSFlexGrid1, 105, 345, LargeurGrille, HauteurGrille);
     MSFlexGrid1->SetCols(6);
     MSFlexGrid1->hide();
     SSPanel3 = new forms::Panel("SSPanel3", "Remplissage", this);
@@ -79,7 +85,7 @@ FrmConfigMachine::FrmConfigMachine()
     SSPanel3->hide();
     for (int i = 1; i <= NbLignesMax; ++i) {
         forms::FloodPanel& barre = SSPanel2.Add(i, new forms::FloodPanel({}, this));
-        forms::MoveTwips(barre, GaucheBarres, 635 + 270 * i, 2160, 270);
+        forms::MoveTwips(barre, GaucheBarres, 635 + HauteurLigne * i, 2160, HauteurLigne);
         barre.hide();
     }
 
@@ -99,7 +105,7 @@ FrmConfigMachine::FrmConfigMachine()
     Command2 = bouton("Command2", "Planche d'étiquette des articles", 6360);
     Command3 = bouton("Command3", "Fiche global de réapprovisionnement", 7200);
     Command4 = bouton("Command4", "Total des Articles à réapprovisionner", 7860);
-    CmdClose = bouton("CmdClose", "Fermer", 10080);
+    CmdClose = bouton("CmdClose", "Fermer", 345 + HauteurGrille - 600);
     for (QWidget* b : {CmdModeConfig, CmdEnregiConfig, CmdRmplir, Command1, Command2})
         b->hide();
 
@@ -120,7 +126,7 @@ FrmConfigMachine::FrmConfigMachine()
 void FrmConfigMachine::Form_Load()
 {
     DataGrid1->show();
-    SetHeight(11592);
+    SetHeight(HauteurFenetre);
     SetWidth(GaucheBoutons + 2640 + 150);
     FonctionUtilitaires::CentrerFenetre(*this);
     Global::ConfigMachineOuverte = true;
@@ -281,7 +287,7 @@ void FrmConfigMachine::LireConfigMachine(bool parEtage)
             if (avecBarre)
                 SSPanel2(i).SetBackColor(CouleurLignePaire);
         }
-        grille.SetRowHeight(i, 270);
+        grille.SetRowHeight(i, HauteurLigne);
         grille.SetTextMatrix(i, 0, QString::fromStdString(colonne + " " + std::to_string(ligne)));
         champs[ChampLigne] = ligne;
         auto cellule = [&](int c, const char* champ, Champ destination) {
@@ -314,7 +320,7 @@ void FrmConfigMachine::LireConfigMachine(bool parEtage)
         if (avecBarre) {
             forms::FloodPanel& barre = SSPanel2(i);
             const int h = grille.RowHeight(i);
-            forms::MoveTwips(barre, GaucheBarres, (i - 1) * h + h + 635, 2160, 270);
+            forms::MoveTwips(barre, GaucheBarres, (i - 1) * h + h + 635, 2160, h);
             barre.show();
             barre.raise();
             barre.SetFloodPercent(niveau);

@@ -7,16 +7,14 @@
 #include "harnix/reports/FenCompteRendu.h"
 #include "platform/ado/Command.h"
 #include "platform/ado/Recordset.h"
+#include "platform/forms/Center.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/Registry.h"
 #include "platform/report/Errors.h"
 #include "platform/vb/Error.h"
-#include "platform/win/Screen.h"
-#include "platform/win/Twips.h"
 
-#include <QGuiApplication>
 #include <QScreen>
 
 #include <algorithm>
@@ -60,26 +58,21 @@ int16_t FenVeltrixRep::MargeBarreTaches(int hauteurPixels)
 
 void FenVeltrixRep::Form_Load()
 {
-    const QScreen* ecran = QGuiApplication::primaryScreen();
-    const QRect zone = ecran ? ecran->availableGeometry()
-                             : QRect(0, 0, win::ScreenWidthPixels(), win::ScreenHeightPixels());
+    const QRect zone = forms::AvailableAreaTwips(this);
     // The task bar is what the desktop keeps out of the available area at the screen's foot.
     int barre = 0;
-    if (ecran)
-        barre = ecran->geometry().bottom() - zone.bottom();
+    if (const QScreen* ecran = screen())
+        barre = ecran->geometry().bottom() - forms::AvailableArea(this).bottom();
     marge = MargeBarreTaches(barre);
-    int largeur = win::ScreenWidthTwips(), hauteur = win::ScreenHeightTwips();
+    int largeur = zone.width(), hauteur = zone.height();
     if (const forms::Form* principale = FenetrePrincipale::Chargee()) {
         largeur = principale->Width();
         hauteur = principale->Height();
     }
     largeurVue = largeur - 100;
     hauteurVue = std::max(hauteur - marge, 1500);
-    // The window, its frame included, as large as the main window but inside the available area
-    // (the main window covers the whole screen, task bar included).
-    Move(win::PixelsToTwips(zone.x()), win::PixelsToTwips(zone.y()),
-         std::min(largeur, win::PixelsToTwips(zone.width())),
-         std::min(hauteur, win::PixelsToTwips(zone.height())));
+    // The window, its frame included, as large as the main window but inside the available area.
+    Move(zone.x(), zone.y(), std::min(largeur, zone.width()), std::min(hauteur, zone.height()));
     Form_Resize();
 }
 

@@ -1,13 +1,13 @@
 #include "harnix/shell/CodeAccesDlg.h"
 
 #include "harnix/shell/FrmPrincipal.h"
+#include "platform/forms/Center.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/Keys.h"
 #include "platform/forms/Registry.h"
 #include "platform/vb/Convert.h"
 #include "platform/win/End.h"
-#include "platform/win/Screen.h"
 
 namespace {
 
@@ -52,9 +52,7 @@ CodeAccesDlg::CodeAccesDlg()
 void CodeAccesDlg::Form_Load()
 {
     NouvMDP = false;
-    // Centred by the window's outer size.
-    Move((win::ScreenWidthTwips() - Width()) / 2, (win::ScreenHeightTwips() - Height()) / 2,
-         Width(), Height());
+    forms::CenterFormOuter(*this);
 }
 
 void CodeAccesDlg::Form_Activate()

@@ -32,7 +32,8 @@ frmAbout::frmAbout()
     lblDisclaimer->setWordWrap(true);
     Label1 = new forms::Label("Label1", AdresseWeb, this);
     Label1->setCursor(Qt::PointingHandCursor);
-    Label1->setStyleSheet("color: blue; text-decoration: underline;");
+    // The link colour of the desktop's style: plain blue on a dark style would not read.
+    Label1->setStyleSheet("color: palette(link); text-decoration: underline;");
     cmdOK = new forms::CommandButton("cmdOK", "OK", this);
     cmdOK->setDefault(true);
     Command1 = new forms::CommandButton("Command1", "Téléchargement de mise à jour", this);

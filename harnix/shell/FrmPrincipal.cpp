@@ -22,6 +22,7 @@
 #include "harnix/staff/FenQuota.h"
 #include "harnix/staff/FenSites.h"
 #include "harnix/staff/FrmUtilisateur.h"
+#include "platform/forms/Center.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/Keys.h"
@@ -159,7 +160,8 @@ FrmPrincipal::FrmPrincipal()
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(CmdClose, &QPushButton::clicked, this, [this] { CmdClose_Click(); });
 
-    Move(0, 0, win::ScreenWidthTwips(), win::ScreenHeightTwips());
+    // The desktop's available area, task bars left out, frame included.
+    forms::FillAvailableArea(*this);
 }
 
 void FrmPrincipal::Form_Load()

@@ -29,6 +29,8 @@ namespace {
 using Salaries::NbMachines;
 // The fill of the TOTAL lines, &H8DD1FE.
 constexpr long CouleurTotal = forms::Rgb(254, 209, 141);
+// The width of a site's name in the lists, in twips.
+constexpr int LargeurSite = 2790;
 
 QString Q(const std::string& texte)
 {
@@ -68,18 +70,19 @@ FenDotation::FenDotation()
         return &tableau.Add(index, new forms::Label({}, {}, this));
     };
 
+    // The site columns show a site's whole name ("USINE DE CLERMONT-FERRAND"), so that sites of
+    // one town's prefix stay apart; the address scrolls.
     DataGrid1 = grille("DataGrid1", "Sites", data1, "data1");
-    DataGrid1->AddColumn("Site", "NomSite", 1800);
+    DataGrid1->AddColumn("Site", "NomSite", LargeurSite);
     DataGrid1->AddColumn("Adresse", "Adresse", 2000);
     DataGrid2 = grille("DataGrid2", "Services", data2, "data2");
-    DataGrid2->AddColumn("Service", "NomService", 2600);
+    DataGrid2->AddColumn("Service", "NomService", 1740);
     DataGrid4 = grille("DataGrid4", "Profiles", data4, "data4");
-    DataGrid4->AddColumn("Profiles", "Profile", 2600);
+    DataGrid4->AddColumn("Profiles", "Profile", 1620);
     DataGrid3 = grille("DataGrid3", "Critères du calcul", data3, "data3");
-    // The site gets the room that the short "TOUS" of the other columns leaves.
-    DataGrid3->AddColumn("Site", "NomSite", 1700);
-    DataGrid3->AddColumn("Service", "NomService", 1350);
-    DataGrid3->AddColumn("Profile", "Profile", 1250);
+    DataGrid3->AddColumn("Site", "NomSite", LargeurSite);
+    DataGrid3->AddColumn("Service", "NomService", 1380);
+    DataGrid3->AddColumn("Profile", "Profile", 1320);
     CmdSelecSites = bouton("CmdSelecSites", "Sélectionner");
     CmdSelecService = bouton("CmdSelecService", "Sélectionner");
     CmdSelectProfile = bouton("CmdSelectProfile", "Sélectionner");
@@ -113,31 +116,32 @@ FenDotation::FenDotation()
     SSPanel2->hide();
     PreparerGrille();
 
-    // The three lists and the criteria side by side, the period, machine and computation in one
-    // row, the result grid below them, wide enough for its nine columns.
+    // The three lists and the criteria side by side, each list's button and its chosen name under
+    // it, the period, machine and computation in one row, the result grid below them; as wide as
+    // a 1024-pixel screen, frame included.
     forms::MoveTwips(*DataGrid1, 120, 120, 4200, 2500);
     forms::MoveTwips(*CmdSelecSites, 120, 2700, 1400, 375);
-    forms::MoveTwips(Label1(1), 1620, 2745, 2700, 285);
-    forms::MoveTwips(*DataGrid2, 4440, 120, 3000, 2500);
+    forms::MoveTwips(Label1(1), 120, 3135, 4200, 285);
+    forms::MoveTwips(*DataGrid2, 4440, 120, 2280, 2500);
     forms::MoveTwips(*CmdSelecService, 4440, 2700, 1400, 375);
-    forms::MoveTwips(Label1(2), 5940, 2745, 1500, 285);
-    forms::MoveTwips(*DataGrid4, 7560, 120, 3000, 2500);
-    forms::MoveTwips(*CmdSelectProfile, 7560, 2700, 1400, 375);
-    forms::MoveTwips(Label1(4), 9060, 2745, 1500, 285);
-    forms::MoveTwips(*DataGrid3, 10680, 120, 4680, 2500);
-    forms::MoveTwips(*CmdDelCritere, 10680, 2700, 1400, 375);
-    forms::MoveTwips(*CmdDate, 120, 3240, 1400, 375);
-    forms::MoveTwips(Label2(0), 1620, 3285, 1200, 285);
-    forms::MoveTwips(*Command2, 2940, 3240, 1400, 375);
-    forms::MoveTwips(*CmdGenerer, 4440, 3240, 2200, 375);
-    forms::MoveTwips(*Progression, 6760, 3270, 4000, 315);
-    forms::MoveTwips(*MSFlexGrid1, 120, 3780, 15240, 5600);
-    forms::MoveTwips(*SSPanel2, 2940, 3660, 6960, 3000);
+    forms::MoveTwips(Label1(2), 4440, 3135, 2280, 285);
+    forms::MoveTwips(*DataGrid4, 6840, 120, 2160, 2500);
+    forms::MoveTwips(*CmdSelectProfile, 6840, 2700, 1400, 375);
+    forms::MoveTwips(Label1(4), 6840, 3135, 2160, 285);
+    forms::MoveTwips(*DataGrid3, 9120, 120, 6000, 2500);
+    forms::MoveTwips(*CmdDelCritere, 9120, 2700, 1400, 375);
+    forms::MoveTwips(*CmdDate, 120, 3540, 1400, 375);
+    forms::MoveTwips(Label2(0), 1620, 3585, 1200, 285);
+    forms::MoveTwips(*Command2, 2940, 3540, 1400, 375);
+    forms::MoveTwips(*CmdGenerer, 4440, 3540, 2200, 375);
+    forms::MoveTwips(*Progression, 6760, 3570, 4000, 315);
+    forms::MoveTwips(*MSFlexGrid1, 120, 4020, 15000, 5360);
+    forms::MoveTwips(*SSPanel2, 2940, 3900, 6960, 3000);
     forms::MoveTwips(*Command1, 120, 9500, 1400, 375);
     forms::MoveTwips(*CmdFixerDotation, 1640, 9500, 2600, 375);
-    forms::MoveTwips(*CmdClose, 13960, 9500, 1400, 375);
+    forms::MoveTwips(*CmdClose, 13720, 9500, 1400, 375);
     CreerBoutonMouvements();
-    Move(0, 0, 15600, 10500);
+    Move(0, 0, 15360, 10500);
 
     connect(data1, &forms::DataControl::MoveComplete, this, [this] { data1_MoveComplete(); });
     connect(data1, &forms::DataControl::RecordsetChanged, this, [this] { data1_MoveComplete(); });

@@ -40,6 +40,15 @@ constexpr std::pair<const char*, int> ChampsBoites[] = {
 // The "Accès Machine" column of the register grid.
 constexpr int ColonneAccesMachine = 9;
 
+// The window fits a screen 1024 pixels wide, frame included. The boxes take a site's whole name
+// ("USINE DE CLERMONT-FERRAND 2"); the grids take the rest, less room for the window's frame.
+constexpr int LargeurFenetre = 15360;
+constexpr int LargeurLibelles = 1380;
+constexpr int GaucheBoites = 1680;
+constexpr int LargeurBoites = 3240;
+constexpr int GaucheGrille = GaucheBoites + LargeurBoites + 120;
+constexpr int LargeurGrille = LargeurFenetre - 240 - GaucheGrille;
+
 QString Q(const std::string& texte)
 {
     return QString::fromStdString(texte);
@@ -72,17 +81,17 @@ FrmUtilisateur::FrmUtilisateur()
     setObjectName("FrmUtilisateur");
     SetCaption("Gestion des salariés");
 
-    // The boxes and lists on the left, the search and the grid on the right; the grid is wide
-    // enough for all its columns.
+    // The boxes and lists on the left, wide enough for a site's whole name; the search and the
+    // grid on the right, in the room that a 1024-pixel screen leaves (the grid scrolls sideways).
     auto libelle = [this](const QString& texte, int top) {
         auto* label = new forms::Label("Label" + QString::number(top), texte, this);
-        forms::MoveTwips(*label, 240, top + 45, 1620, 285);
+        forms::MoveTwips(*label, 240, top + 45, LargeurLibelles, 285);
     };
     const char* libelles[] = {"No Badge:", "Nom:", "Prénom:", "No Matricule:"};
     for (int i = 0; i <= 4; ++i) {
         auto& boite = Text2.Add(i, new QLineEdit(this));
         const int top = 240 + i * 420;
-        forms::MoveTwips(boite, 1920, top, 2280, 345);
+        forms::MoveTwips(boite, GaucheBoites, top, LargeurBoites, 345);
         if (i < 4)
             libelle(libelles[i], top);
         forms::OnKeyPress(&boite, [this, i](int& keyAscii) { Text2_KeyPress(i, keyAscii); });
@@ -93,7 +102,7 @@ FrmUtilisateur::FrmUtilisateur()
 
     auto liste = [this, &libelle](const QString& nom, const QString& texte, int top) {
         auto* combo = new forms::ComboBox(nom, forms::ComboBox::DropdownCombo, this);
-        forms::MoveTwips(*combo, 1920, top, 2280, 345);
+        forms::MoveTwips(*combo, GaucheBoites, top, LargeurBoites, 345);
         libelle(texte, top);
         Saisie::SuivreSaisie(*combo);
         return combo;
@@ -119,13 +128,13 @@ FrmUtilisateur::FrmUtilisateur()
     forms::MoveTwips(*CmdQuota, 240, 5160, 3960, 420);
 
     auto* labelCherche = new forms::Label("LabelCherche", "Rechercher:", this);
-    forms::MoveTwips(*labelCherche, 4320, 285, 1140, 285);
+    forms::MoveTwips(*labelCherche, GaucheGrille, 285, 1140, 285);
     TextCherche = new QLineEdit(this);
     TextCherche->setObjectName("TextCherche");
-    forms::MoveTwips(*TextCherche, 5460, 240, 2400, 345);
+    forms::MoveTwips(*TextCherche, GaucheGrille + 1140, 240, 2400, 345);
     TextCherche->installEventFilter(this);
     auto* cadre = new forms::Frame("FrameRecherche", {}, this);
-    forms::MoveTwips(*cadre, 8100, 120, 4800, 480);
+    forms::MoveTwips(*cadre, GaucheGrille + 3720, 120, 4800, 480);
     SSOptionBadge = new forms::OptionButton("SSOptionBadge", "Par No Badge", cadre);
     forms::MoveTwips(*SSOptionBadge, 120, 120, 1740, 285);
     SSOptionNom = new forms::OptionButton("SSOptionNom", "Par Nom", cadre);
@@ -134,10 +143,10 @@ FrmUtilisateur::FrmUtilisateur()
     forms::MoveTwips(*SSOptionMatricule, 3180, 120, 1560, 285);
 
     DBGrid1 = new forms::DataGrid("DBGrid1", this);
-    forms::MoveTwips(*DBGrid1, 4320, 720, 14040, 6600);
+    forms::MoveTwips(*DBGrid1, GaucheGrille, 720, LargeurGrille, 6600);
     DBGrid1->SetCaption("Salariés");
     data1 = new forms::DataControl("data1", this);
-    forms::MoveTwips(*data1, 4320, 7440, 14040, 360);
+    forms::MoveTwips(*data1, GaucheGrille, 7440, LargeurGrille, 360);
     data1->SetCaption("Salarié");
     DBGrid1->SetDataSource(data1);
     // Widths in twips: a 13-digit badge, long site and service names; the grid leaves room for
@@ -162,7 +171,7 @@ FrmUtilisateur::FrmUtilisateur()
     // The machines panel lies over the grid while it is open.
     SSPanel2 = new forms::Panel("SSPanel2", {}, this);
     SSPanel2->setAutoFillBackground(true);
-    forms::MoveTwips(*SSPanel2, 9000, 1200, 6960, 3120);
+    forms::MoveTwips(*SSPanel2, GaucheGrille + LargeurGrille - 6960, 1200, 6960, 3120);
     for (int k = 0; k < NbMachines; ++k) {
         auto& boite = CheckBox1.Add(k, new forms::CheckBox({}, "Machine N° ", SSPanel2));
         forms::MoveTwips(boite, 120 + (k / 7) * 3420, 120 + (k % 7) * 330, 3300, 285);
@@ -178,7 +187,7 @@ FrmUtilisateur::FrmUtilisateur()
     data2 = new forms::DataControl("data2", this);
     data2->hide();
     DBGrid2 = new forms::DataGrid("DBGrid2", this);
-    forms::MoveTwips(*DBGrid2, 4320, 7920, 14040, 2400);
+    forms::MoveTwips(*DBGrid2, GaucheGrille, 7920, LargeurGrille, 2400);
     DBGrid2->SetCaption("Détail Quota");
     DBGrid2->SetDataSource(data2);
     DBGrid2->SetAllowUpdate(false);
@@ -216,7 +225,7 @@ FrmUtilisateur::FrmUtilisateur()
     connect(CmdMachAuriseOK, &QPushButton::clicked, this, [this] { CmdMachAuriseOK_Click(); });
 
     CreerBoutonsConso();
-    Move(0, 0, 18480, 10920);
+    Move(0, 0, LargeurFenetre, 10920);
 }
 
 std::string FrmUtilisateur::EAN13(std::string& code)

@@ -243,7 +243,12 @@ long FlexGrid::CellBackColor() const
 
 void FlexGrid::SetCellBackColor(long color)
 {
-    Cell(row_, col_).setBackground(ColorFromVb(color));
+    // A cell of a colour of its own takes a text that reads on it, whatever colour the
+    // desktop's style gives texts.
+    const QColor back = ColorFromVb(color);
+    QTableWidgetItem& cell = Cell(row_, col_);
+    cell.setBackground(back);
+    cell.setForeground(back.lightness() >= 128 ? Qt::black : Qt::white);
 }
 
 // The fixed rows and columns take no selection and are drawn as a header.

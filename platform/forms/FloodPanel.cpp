@@ -34,8 +34,10 @@ void FloodPanel::paintEvent(QPaintEvent* event)
         QRect flood = inside;
         flood.setWidth(inside.width() * percent_ / 100);
         painter.fillRect(flood, ColorFromVb(floodColor_));
-        // The percentage in black over the rest and in white over the flood.
+        // The percentage in black over the rest and in white over the flood, whatever colour the
+        // desktop's style gives texts.
         const QString texte = QString::number(percent_) + " %";
+        painter.setPen(Qt::black);
         painter.drawText(inside, Qt::AlignCenter, texte);
         painter.setClipRect(flood);
         painter.setPen(Qt::white);

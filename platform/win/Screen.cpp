@@ -1,6 +1,5 @@
 #include "platform/win/Screen.h"
 
-#include "platform/win/Twips.h"
 #include "platform/win/XcbConnection.h"
 
 #include <mutex>
@@ -52,16 +51,6 @@ int ScreenWidthPixels()
 int ScreenHeightPixels()
 {
     return ScreenSize().second;
-}
-
-int ScreenWidthTwips()
-{
-    return PixelsToTwips(ScreenWidthPixels());
-}
-
-int ScreenHeightTwips()
-{
-    return PixelsToTwips(ScreenHeightPixels());
 }
 
 void SetScreenSizeOverride(int w, int h)

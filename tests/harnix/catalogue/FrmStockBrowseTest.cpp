@@ -7,11 +7,15 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/testing/Drive.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableView>
+
+#include <utility>
 
 using namespace forms::testing;
 using catalogue::testing::FrmStockTest;
@@ -405,14 +409,34 @@ INSTANTIATE_TEST_SUITE_P(
                       ConflitFiche{"DeletedClose", Supprime, true, 1000, "GANTS T8"}),
     [](const ::testing::TestParamInfo<ConflitFiche>& info) { return info.param.nom; });
 
+// Black or red on a light base of the boxes' own, so that they read under a dark desktop style
+// too: the price box drawn there shows a light background.
 TEST_F(FrmStockTest, NegativeNumbersShowRed)
 {
+    const QPalette avant = QApplication::palette();
+    QPalette sombre = avant;
+    for (auto [role, couleur] : {std::pair{QPalette::Window, QColor(53, 53, 53)},
+                                 {QPalette::Base, QColor(42, 42, 42)},
+                                 {QPalette::Text, QColor(Qt::white)},
+                                 {QPalette::WindowText, QColor(Qt::white)}})
+        sombre.setColor(role, couleur);
+    QApplication::setPalette(sombre);
     FrmStock& f = Ouvrir();
     AllerA(f, 1003);
     EXPECT_EQ(f.Text2(5).palette().color(QPalette::Text), QColor(Qt::red));
     EXPECT_EQ(f.Text2(4).palette().color(QPalette::Text), QColor(Qt::black));
+    for (int boite : {2, 4, 5, 7, 9})
+        EXPECT_GE(f.Text2(boite).palette().color(QPalette::Base).lightness(), 224) << boite;
+    // Most of the drawn box is its light base.
+    const QImage prix = f.Text2(2).grab().toImage();
+    int claires = 0;
+    for (int y = 0; y < prix.height(); ++y)
+        for (int x = 0; x < prix.width(); ++x)
+            claires += QColor(prix.pixel(x, y)).lightness() >= 224;
+    EXPECT_GT(claires, prix.width() * prix.height() / 2);
     AllerA(f, 1000);
     EXPECT_EQ(f.Text2(5).palette().color(QPalette::Text), QColor(Qt::black));
+    QApplication::setPalette(avant);
 }
 
 TEST_F(FrmStockTest, EmptyCatalogue)

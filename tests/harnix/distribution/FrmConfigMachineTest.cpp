@@ -230,6 +230,28 @@ TEST_F(ConfigMachine, LinesBeyondThirtySixAreInTheGridOnly)
     EXPECT_EQ(f.SSPanel2(36).y(), f.SSPanel2(35).y() + f.SSPanel2(35).height());
 }
 
+// A machine's 36 lines show whole in a window that fits a screen of 768 pixels less a task bar,
+// frame included, each fill bar level with its line.
+TEST_F(ConfigMachine, ThirtySixLinesFitTheWindowWithTheirBarsLevel)
+{
+    AjouterMachine({5, 5, 252, 7, "ETAGE"});
+    Lignes(5, 36);
+    FrmConfigMachine& f = Ouvrir();
+    Choisir(f, 5);
+    forms::MSFlexGrid& grille = *f.MSFlexGrid1;
+    ASSERT_EQ(grille.Rows(), 37);
+    EXPECT_LE(f.frameGeometry().height(), 728);
+    EXPECT_FALSE(grille.verticalScrollBar()->isVisible());
+    for (int i = 1; i <= 36; ++i) {
+        const int haut = grille.viewport()->mapTo(&f, QPoint(0, grille.rowViewportPosition(i))).y();
+        EXPECT_NEAR(f.SSPanel2(i).y(), haut, 2) << i;
+        EXPECT_EQ(f.SSPanel2(i).height(), grille.rowHeight(i)) << i;
+        EXPECT_LE(haut + grille.rowHeight(i), grille.geometry().bottom()) << i;
+    }
+    EXPECT_LE(f.SSPanel2(36).geometry().bottom(), f.height());
+    EXPECT_LE(f.CmdClose->geometry().bottom(), f.height());
+}
+
 // A long designation and a two-digit column read whole, the grid needs no scroll bar, and the
 // fill bars stand clear of it, the picture and the buttons clear of the bars.
 TEST_F(ConfigMachine, ContentGridReadsWhole)

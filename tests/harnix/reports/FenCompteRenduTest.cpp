@@ -1,5 +1,6 @@
 #include "harnix/reports/FenCompteRendu.h"
 #include "harnix/commun/Calendrier.h"
+#include "harnix/commun/FenetrePrincipale.h"
 #include "harnix/magasin/Periode.h"
 #include "harnix/reports/FenVeltrixRep.h"
 #include "platform/forms/Dialogs.h"
@@ -8,7 +9,6 @@
 #include "platform/report/Report.h"
 #include "platform/vb/DateTime.h"
 #include "platform/win/Clock.h"
-#include "platform/win/Screen.h"
 #include "platform/win/Twips.h"
 #include "tests/harnix/database/SqliteShell.h"
 #include "tests/harnix/reports/Visionneuse.h"
@@ -668,17 +668,22 @@ TEST_F(Rapports, FermetureLibereLaTableDeTravail)
 
 // The viewer window lies inside the screen's available area, frame included, and its viewer
 // inside the window; where the main window leaves room, the viewer keeps the main window's size
-// less the margin.
+// less the margin. Without a main window it takes the available area.
 TEST(Visionneuse, TientDansLaZoneDeLEcran)
 {
     struct Cas
     {
-        int largeur, hauteur; // of the main window, in pixels
+        int largeur, hauteur; // of the main window, in pixels; 0 for none
         bool tailleDuRapport; // the viewer has its size from the main window
     };
-    for (const Cas& c : {Cas{1280, 1100, false}, Cas{1280, 1024, true}, Cas{1000, 700, true}}) {
+    const QRect ecran = QGuiApplication::primaryScreen()->availableGeometry();
+    forms::Form principale;
+    for (const Cas& c :
+         {Cas{1280, 1100, false}, Cas{1280, 1024, true}, Cas{1000, 700, true}, Cas{0, 0, false}}) {
         SCOPED_TRACE(c.hauteur);
-        win::SetScreenSizeOverride(c.largeur, c.hauteur);
+        FenetrePrincipale::Definir(
+            [&]() -> forms::Form* { return c.largeur ? &principale : nullptr; });
+        principale.Move(0, 0, win::PixelsToTwips(c.largeur), win::PixelsToTwips(c.hauteur));
         FenVeltrixRep& v = forms::form<FenVeltrixRep>();
         v.Show();
         const QRect zone = v.screen()->availableGeometry();
@@ -692,9 +697,12 @@ TEST(Visionneuse, TientDansLaZoneDeLEcran)
             EXPECT_EQ(v.VXViewer1->height(),
                       win::TwipsToPixels(win::PixelsToTwips(c.hauteur) - 800));
         }
+        if (!c.largeur) {
+            EXPECT_EQ(v.frameGeometry(), ecran);
+        }
         v.Unload();
-        win::ClearScreenSizeOverride();
     }
+    FenetrePrincipale::Definir({});
 }
 
 TEST(Visionneuse, MargeDeLaBarreDesTaches)

@@ -19,6 +19,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/dmo/Dmo.h"
+#include "platform/forms/Center.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
 #include "platform/forms/MousePointer.h"
@@ -126,9 +127,9 @@ TEST_F(FrmPrincipalTest, OpensOnTheCompanyRowWithItsButtons)
     ASSERT_TRUE(forms::IsLoaded<FrmStock>());
     EXPECT_FALSE(forms::form<FrmStock>().isVisible());
 
-    // The button panel is centred on the screen.
-    EXPECT_EQ(forms::LeftTwips(*f.SSpanel1),
-              (win::ScreenWidthTwips() - forms::WidthTwips(*f.SSpanel1)) / 2);
+    // The button panel is centred on the screen's available area, which the window takes.
+    EXPECT_EQ(f.SSpanel1->x(), (forms::AvailableArea(&f).width() - f.SSpanel1->width()) / 2);
+    EXPECT_EQ(f.frameGeometry(), forms::AvailableArea(&f));
 }
 
 // The subsystems reach the article picker and the reports only through what the main window
@@ -371,8 +372,8 @@ TEST_F(FrmPrincipalTest, OkSavesTheCompanyRowAndHidesThePanel)
     FrmPrincipal& f = Charger();
     f.Show();
     Click(f, "CmdInfoCom");
-    EXPECT_EQ(forms::TopTwips(*f.SSPanelInfoCom),
-              (win::ScreenHeightTwips() - forms::HeightTwips(*f.SSPanelInfoCom)) / 2);
+    EXPECT_EQ(f.SSPanelInfoCom->y(),
+              (forms::AvailableArea(&f).height() - f.SSPanelInfoCom->height()) / 2);
     f.TextVille->SetText("");
     Type(*f.TextVille, "VILLEURBANNE");
     Click(f, "cmdOK");

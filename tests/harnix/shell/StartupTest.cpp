@@ -201,9 +201,12 @@ TEST_F(StartupTest, AnErrorNoHandlerTrapsEndsTheProgramWithItsBox)
     ASSERT_TRUE(
         QFile::rename(QString::fromStdString(programmeDossier.Fichier("zad.MDB")),
                       QString::fromStdString(programmeDossier.Fichier("zad.MDB.ailleurs"))));
-    // "Journal des consomations", in the main window's centred panel.
-    const int x = win::TwipsToPixels((win::ScreenWidthTwips() - 8040) / 2 + 4140 + 3660 / 2);
-    const int y = win::TwipsToPixels((win::ScreenHeightTwips() - 5160) / 2 + 1320 + 480 / 2);
+    // "Journal des consomations", in the main window's centred panel; the main window takes the
+    // whole screen, which has no task bar here.
+    const int x = (win::ScreenWidthPixels() - win::TwipsToPixels(8040)) / 2 +
+                  win::TwipsToPixels(4140 + 3660 / 2);
+    const int y = (win::ScreenHeightPixels() - win::TwipsToPixels(5160)) / 2 +
+                  win::TwipsToPixels(1320 + 480 / 2);
     QProcess::execute("xdotool", {"search", "--name", "^Gestion de$", "mousemove", "--window", "%1",
                                   QString::number(x), QString::number(y), "click", "1"});
     // A generous bound: on a loaded machine (a sanitizer build beside other runs) the error's

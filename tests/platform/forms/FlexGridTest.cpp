@@ -81,6 +81,11 @@ TEST_F(FlexGridTest, CellFormatsApplyToTheCurrentCellOnly)
     EXPECT_EQ(grid.CellBackColor(), 0x8DD1FE);
     EXPECT_EQ(grid.item(total, 6)->background().color(), QColor(254, 209, 141));
     EXPECT_TRUE(grid.item(total, 6)->font().bold());
+    // Dark text on the light fill, whatever colour the desktop's style gives texts; light text
+    // on a dark fill.
+    EXPECT_EQ(grid.item(total, 6)->foreground().color(), QColor(Qt::black));
+    grid.SetCellBackColor(0x000080);
+    EXPECT_EQ(grid.item(total, 2)->foreground().color(), QColor(Qt::white));
     grid.SetRow(1);
     EXPECT_FALSE(grid.CellFontBold());
     EXPECT_EQ(grid.CellBackColor(), VbFromColor(grid.palette().color(QPalette::Base)));

@@ -263,22 +263,42 @@ TEST_F(LifecycleTest, SizeSetBeforeTheFirstShowIsTheOuterSizeOnceShown)
     EXPECT_EQ(a.Height(), 9210 / 15 * 15);
 }
 
+// Windows are centred on Qt's available area, in the widgets' units, and kept inside it.
 TEST_F(LifecycleTest, CentringUsesTheFormsInnerSizeAndThePanelsContainer)
 {
     First& a = form<First>();
     a.Show();
+    const QRect zone = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(forms::AvailableArea(&a), zone);
+    EXPECT_EQ(forms::AvailableAreaTwips(&a),
+              QRect(zone.x() * 15, zone.y() * 15, zone.width() * 15, zone.height() * 15));
     a.Move(0, 0, 7500, 6000);
     forms::CenterForm(a);
     EXPECT_EQ(a.Width(), 7500) << "centring keeps the size";
-    EXPECT_NEAR(a.Left(), (win::ScreenWidthTwips() - a.ScaleWidth()) / 2, 15);
-    EXPECT_NEAR(a.Top(), (win::ScreenHeightTwips() - a.ScaleHeight()) / 2, 15);
+    EXPECT_NEAR(a.Left(), (zone.width() * 15 - a.ScaleWidth()) / 2, 15);
+    EXPECT_NEAR(a.Top(), (zone.height() * 15 - a.ScaleHeight()) / 2, 15);
+    forms::CenterFormOuter(a);
+    EXPECT_NEAR(a.Left(), (zone.width() * 15 - a.Width()) / 2, 15);
+
+    // Larger than the area: at its corner, never above or left of it.
+    a.Move(0, 0, (zone.width() + 100) * 15, (zone.height() + 40) * 15);
+    forms::CenterForm(a);
+    EXPECT_EQ(a.frameGeometry().topLeft(), zone.topLeft());
 
     QWidget panel(&a);
     panel.resize(200, 100);
     forms::CenterPanel(panel);
     EXPECT_EQ(panel.size(), QSize(200, 100));
-    EXPECT_EQ(panel.x(), (win::ScreenWidthPixels() - 200) / 2);
-    EXPECT_EQ(panel.y(), (win::ScreenHeightPixels() - 100) / 2);
+    EXPECT_EQ(panel.x(), (zone.width() - 200) / 2);
+    EXPECT_EQ(panel.y(), (zone.height() - 100) / 2);
+}
+
+TEST_F(LifecycleTest, AFormCanTakeTheWholeAvailableArea)
+{
+    First& a = form<First>();
+    forms::FillAvailableArea(a);
+    a.Show();
+    EXPECT_EQ(a.frameGeometry(), QGuiApplication::primaryScreen()->availableGeometry());
 }
 
 TEST_F(LifecycleTest, TheTestScreenIsWideEnoughForTheProgram)

@@ -107,7 +107,6 @@ TEST(Screen, SizeOfTheDisplay)
     // The display tests run on a virtual screen of 1280 x 1024.
     EXPECT_EQ(win::ScreenWidthPixels(), 1280);
     EXPECT_EQ(win::ScreenHeightPixels(), 1024);
-    EXPECT_EQ(win::ScreenWidthTwips(), 19200);
 }
 
 } // namespace

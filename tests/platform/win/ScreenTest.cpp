@@ -24,8 +24,6 @@ TEST_F(ScreenTest, DefaultWithoutADisplay)
 {
     EXPECT_EQ(win::ScreenWidthPixels(), 1024);
     EXPECT_EQ(win::ScreenHeightPixels(), 768);
-    EXPECT_EQ(win::ScreenWidthTwips(), 15360);
-    EXPECT_EQ(win::ScreenHeightTwips(), 11520);
 }
 
 TEST_F(ScreenTest, OverrideStandsUntilCleared)
@@ -33,8 +31,6 @@ TEST_F(ScreenTest, OverrideStandsUntilCleared)
     win::SetScreenSizeOverride(800, 600);
     EXPECT_EQ(win::ScreenWidthPixels(), 800);
     EXPECT_EQ(win::ScreenHeightPixels(), 600);
-    EXPECT_EQ(win::ScreenWidthTwips(), 12000);
-    EXPECT_EQ(win::ScreenHeightTwips(), 9000);
     win::ClearScreenSizeOverride();
     EXPECT_EQ(win::ScreenWidthPixels(), 1024);
 }
