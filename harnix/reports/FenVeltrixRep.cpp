@@ -122,7 +122,8 @@ void FenVeltrixRep::Form_Unload(int& cancel)
 }
 
 bool FenVeltrixRep::ImprimerEtat2(const std::string& UnNom, const std::string& ASelectionFormula,
-                                  const std::string& TitreRep, const std::string& Table)
+                                  const std::string& TitreRep, const std::string& Table,
+                                  const ado::Connection* donnees)
 {
     (void)ASelectionFormula; // accepted, not applied
     std::vector<ado::Recordset> ouverts;
@@ -170,7 +171,7 @@ bool FenVeltrixRep::ImprimerEtat2(const std::string& UnNom, const std::string& A
         } else if (Table == "GrUtilisateur") {
             tables = {ouvrir("GrUtilisateur"), infoSociete};
         } else {
-            tables = {ouvrir(Table), infoEtat, infoSociete};
+            tables = {ouvrirSur(donnees ? *donnees : cn, Table), infoEtat, infoSociete};
         }
         for (size_t i = 0; i < tables.size(); ++i)
             rapport->SetDataSource(static_cast<int>(i) + 1, tables[i], 3);
