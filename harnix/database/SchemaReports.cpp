@@ -7,8 +7,9 @@ namespace database::schema {
 
 namespace {
 
-// The file's CA, still written by the employee register's consumption report; the reports
-// window makes its own as a temporary table of its connection.
+// The work table of the consumption reports. Each window that fills it (the reports window, the
+// employee register) makes its own as a temporary table of its connection, which the report
+// reads; the file keeps its table, which the program no longer writes.
 constexpr std::string_view ColonnesCA = R"(CA (
                     NomMois TEXT(20), TypeMouvement SHORT, LaDate DATETIME,
                     Utilisateur TEXT(20), Nom TEXT(50), Prenom TEXT(50), Reference LONG,

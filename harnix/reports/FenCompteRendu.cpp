@@ -32,18 +32,17 @@ namespace {
 constexpr int StyleMessage = forms::vbOKOnly + forms::vbExclamation;
 constexpr const char* PasDOperations = "Il n'y a pas eu d'opérations sur cette période";
 
-// Every movement line of the period, identical lines kept apart, from the first day's start to
-// the last day's end. The month's name (NomMois) is written with each line as it is copied: read
-// here, it would be a value computed for every line and held with each.
-constexpr const char* SelectionCA =
-    "SELECT  Ventes.TypeMouvement,  Ventes.LaDate,"
-    "  Ventes.Utilisateur,  Ventes.Nom,   Ventes.Prenom,  DetailVente.Reference,"
-    "  DetailVente.Designation,  DetailVente.Quantite,  DetailVente.NomFamille,"
-    "   DetailVente.NomSite,  DetailVente.NomService,  DetailVente.Profile,"
-    "  DetailVente.CodeFournisseur,  DetailVente.Societe,   DetailVente.PrixAchatUnit"
-    " FROM          Ventes INNER JOIN"
-    "    DetailVente ON  Ventes.NumVente =  DetailVente.NumVente"
-    " WHERE Ventes.LaDate >= [DateDébut] AND Ventes.LaDate < DateAdd('d', 1, [DateFin])";
+// Every movement line of the period, identical lines kept apart. The month's name (NomMois) is
+// written with each line as it is copied: read here, it would be a value computed for every line
+// and held with each.
+const std::string& SelectionCA()
+{
+    using namespace database::schema;
+    static const std::string texte =
+        "SELECT " + std::string(ColonnesLigneCA) + ", DetailVente.NomFamille FROM " +
+        std::string(MouvementsEtLignes) + " WHERE " + std::string(PeriodeDesMouvements);
+    return texte;
+}
 
 struct Salarie
 {
@@ -308,7 +307,7 @@ FenCompteRendu::ResultatCA FenCompteRendu::CreerEtatCA()
         {
             ado::Command cmdLocal;
             cmdLocal.SetActiveConnection(cn);
-            cmdLocal.SetCommandText(SelectionCA);
+            cmdLocal.SetCommandText(SelectionCA());
             cmdLocal.Parameters() = {{"[DateDébut]", "DateTime", vb::Variant(debut)},
                                      {"[DateFin]", "DateTime", vb::Variant(fin)}};
             // Read before the transaction: the file's read lock goes with the end of the read.
@@ -481,7 +480,7 @@ void FenCompteRendu::ImprimerEtat(const std::string& UnNom, const std::string& A
 {
     try {
         forms::SetMousePointer(forms::MousePointer::Hourglass);
-        MontrerEtat(*this, UnNom, ASelectionFormula, TitreRep, Table);
+        MontrerEtat(*this, UnNom, ASelectionFormula, TitreRep, Table, nullptr);
     } catch (const vb::Error& e) {
         forms::SetMousePointer(forms::MousePointer::Default);
         FnTundrel::AfficherErreur(e.Description(), e);
@@ -490,13 +489,13 @@ void FenCompteRendu::ImprimerEtat(const std::string& UnNom, const std::string& A
 
 void FenCompteRendu::MontrerEtat(forms::Form& proprietaire, const std::string& UnNom,
                                  const std::string& ASelectionFormula, const std::string& TitreRep,
-                                 const std::string& Table)
+                                 const std::string& Table, const ado::Connection* donnees)
 {
     // A fresh viewer for every report.
     if (forms::IsLoaded<FenVeltrixRep>())
         forms::form<FenVeltrixRep>().Unload();
     FenVeltrixRep& viewer = forms::form<FenVeltrixRep>();
-    if (viewer.ImprimerEtat2(UnNom, ASelectionFormula, TitreRep, Table))
+    if (viewer.ImprimerEtat2(UnNom, ASelectionFormula, TitreRep, Table, donnees))
         viewer.Show(forms::Modal, &proprietaire);
 }
 

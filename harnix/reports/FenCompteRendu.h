@@ -41,7 +41,7 @@ public:
     // The same, owned by the opener; an error goes to the caller.
     void MontrerEtat(forms::Form& proprietaire, const std::string& UnNom,
                      const std::string& ASelectionFormula, const std::string& TitreRep,
-                     const std::string& Table) override;
+                     const std::string& Table, const ado::Connection* donnees) override;
     void DefinirPeriode(const std::string& debut, const std::string& fin) override;
 
     // Refills CA, a temporary table of the window's connection (each workstation has its own),

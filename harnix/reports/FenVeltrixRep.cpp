@@ -7,6 +7,7 @@
 #include "harnix/reports/FenCompteRendu.h"
 #include "platform/ado/Command.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/Transaction.h"
 #include "platform/forms/Center.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
@@ -31,6 +32,25 @@ std::string DateCourte(const QLineEdit& boite, const char* message)
     if (!date)
         throw vb::Error(vb::ErrTypeMismatch, message, "FenVeltrixRep");
     return Periode::TexteDate(*date);
+}
+
+// Writes the heading ([LeTitre], [LaPeriode]) into the file's one InfoEtat row, the heading of
+// the last report printed: over whatever another workstation wrote there since, the first report
+// adding the row. The file's write lock, taken at the start, keeps two workstations from both
+// adding it.
+void EcrireEntete(ado::Connection& cn, const std::vector<ado::QueryParameter>& entete)
+{
+    ado::Command ecriture;
+    ecriture.SetActiveConnection(cn);
+    ecriture.Parameters() = entete;
+    ado::RunInTransaction(cn, [&] {
+        ecriture.SetCommandText("UPDATE InfoEtat SET Titre = [LeTitre], Periode = [LaPeriode]");
+        if (ecriture.Execute() == 0) {
+            ecriture.SetCommandText(
+                "INSERT INTO InfoEtat (Titre, Periode) VALUES ([LeTitre], [LaPeriode])");
+            ecriture.Execute();
+        }
+    });
 }
 
 } // namespace
@@ -95,7 +115,8 @@ void FenVeltrixRep::Form_Unload(int& cancel)
 }
 
 bool FenVeltrixRep::ImprimerEtat2(const std::string& UnNom, const std::string& ASelectionFormula,
-                                  const std::string& TitreRep, const std::string& Table)
+                                  const std::string& TitreRep, const std::string& Table,
+                                  const ado::Connection* donnees)
 {
     (void)ASelectionFormula; // accepted, not applied
     std::vector<ado::Recordset> ouverts;
@@ -104,27 +125,32 @@ bool FenVeltrixRep::ImprimerEtat2(const std::string& UnNom, const std::string& A
         rapport->SetPictureFolder(QString::fromStdString(Global::CheminImages));
         cn.Open(Global::ChaineConnexion);
 
-        auto ouvrir = [&](const std::string& texte) {
+        auto ouvrirSur = [&](const ado::Connection& connexion, const std::string& texte,
+                             std::vector<ado::QueryParameter> parametres = {}) {
             ado::Command cmd;
-            cmd.SetActiveConnection(cn);
+            cmd.SetActiveConnection(connexion);
             cmd.SetCommandText(texte);
+            cmd.Parameters() = std::move(parametres);
             ado::Recordset rs;
             rs.SetClientCursor(ado::adLockPessimistic);
             rs.Open(cmd);
             ouverts.push_back(rs);
             return rs;
         };
+        auto ouvrir = [&](const std::string& texte) { return ouvrirSur(cn, texte); };
         FenCompteRendu& compteRendu = forms::form<FenCompteRendu>();
-        ado::Recordset infoEtat = ouvrir("InfoEtat");
-        if (infoEtat.Bof() && infoEtat.Eof())
-            infoEtat.AddNew();
-        infoEtat["Titre"] = vb::Variant(TitreRep);
-        infoEtat["Periode"] = vb::Variant(
+        const std::string periode =
             "Période du " +
             DateCourte(*compteRendu.TextDebut, "La date de départ n'est pas valide") + " au " +
-            DateCourte(*compteRendu.TextFin, "La date de fin n'est pas valide"));
-        infoEtat.Update();
-        infoEtat.Requery();
+            DateCourte(*compteRendu.TextFin, "La date de fin n'est pas valide");
+        const std::vector<ado::QueryParameter> entete = {
+            {"[LeTitre]", "Text", vb::Variant(TitreRep)},
+            {"[LaPeriode]", "Text", vb::Variant(periode)}};
+        EcrireEntete(cn, entete);
+        // The report is headed by what this print wrote, not by the row, which another
+        // workstation may have written again since.
+        ado::Recordset infoEtat =
+            ouvrirSur(cn, "SELECT [LeTitre] AS Titre, [LaPeriode] AS Periode", entete);
         ado::Recordset infoSociete = ouvrir("InfoSociete");
 
         std::vector<ado::Recordset> tables;
@@ -138,7 +164,7 @@ bool FenVeltrixRep::ImprimerEtat2(const std::string& UnNom, const std::string& A
         } else if (Table == "GrUtilisateur") {
             tables = {ouvrir("GrUtilisateur"), infoSociete};
         } else {
-            tables = {ouvrir(Table), infoEtat, infoSociete};
+            tables = {ouvrirSur(donnees ? *donnees : cn, Table), infoEtat, infoSociete};
         }
         for (size_t i = 0; i < tables.size(); ++i)
             rapport->SetDataSource(static_cast<int>(i) + 1, tables[i], 3);

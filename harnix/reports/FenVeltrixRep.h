@@ -27,9 +27,12 @@ public:
     void Form_Unload(int& cancel) override;
 
     // Prepares the report and starts its display; the caller shows the window. False when the
-    // report could not be prepared: the error has been shown and the window unloaded.
+    // report could not be prepared: the error has been shown and the window unloaded. A table
+    // opened by its text is read on donnees when given (the connection whose temporary work
+    // table the text names), else on the window's own connection.
     bool ImprimerEtat2(const std::string& UnNom, const std::string& ASelectionFormula,
-                       const std::string& TitreRep, const std::string& Table);
+                       const std::string& TitreRep, const std::string& Table,
+                       const ado::Connection* donnees = nullptr);
     void CmdEmail_Click();
 
     // The bottom margin of the viewer (twips) for a task bar of that height in pixels.

@@ -6,6 +6,7 @@
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
+#include "harnix/database/Schema.h"
 #include "harnix/magasin/Periode.h"
 #include "harnix/magasin/Salaries.h"
 #include "harnix/staff/EuroKey.h"
@@ -31,20 +32,21 @@ namespace {
 
 constexpr const char* TitreEtiquettes = "Etiquette - Avery L7060 - 63,5 x 38,1 cm";
 
-// Every movement line of one employee in the period, its first and last days whole; identical
-// lines stay apart. The article's size is looked up, empty when the article or size is gone.
-constexpr const char* SelectionSalarie =
-    "SELECT Format([Ventes.LaDate],\"mmmm\") AS NomMois,  Ventes.TypeMouvement,  Ventes.LaDate,"
-    "  Ventes.Utilisateur,  Ventes.Nom,   Ventes.Prenom,  DetailVente.Reference,"
-    "  DetailVente.Designation,  DetailVente.Quantite,   UCASE(DetailVente.NomFamille) AS "
-    "NomFamille,   DetailVente.NomSite,  DetailVente.NomService,  DetailVente.Profile,"
-    "  DetailVente.CodeFournisseur,  DetailVente.Societe,   DetailVente.PrixAchatUnit, "
-    "Tailles.Taille "
-    " FROM          ((Ventes INNER JOIN DetailVente ON Ventes.NumVente = DetailVente.NumVente) "
-    "LEFT JOIN ArticleEnStock ON DetailVente.Reference = ArticleEnStock.Reference) LEFT JOIN "
-    "Tailles ON ArticleEnStock.Taille = Tailles.NoTaille "
-    " WHERE Ventes.LaDate >= [DateDébut] AND Ventes.LaDate < DateAdd('d', 1, [DateFin])"
-    " AND Ventes.Utilisateur = [Badge]";
+// Every movement line of one employee in the period, identical lines kept apart, with the
+// month's name, the family in capitals and the article's size (empty when the article or its size
+// is gone).
+const std::string& SelectionSalarie()
+{
+    using namespace database::schema;
+    static const std::string texte =
+        "SELECT Format([Ventes.LaDate],\"mmmm\") AS NomMois, " + std::string(ColonnesLigneCA) +
+        ", UCASE(DetailVente.NomFamille) AS NomFamille, Tailles.Taille FROM ((" +
+        std::string(MouvementsEtLignes) +
+        ") LEFT JOIN ArticleEnStock ON DetailVente.Reference = ArticleEnStock.Reference)"
+        " LEFT JOIN Tailles ON ArticleEnStock.Taille = Tailles.NoTaille WHERE " +
+        std::string(PeriodeDesMouvements) + " AND Ventes.Utilisateur = [Badge]";
+    return texte;
+}
 
 vb::Date JourDePeriode(const std::string& texte)
 {
@@ -86,8 +88,10 @@ void FrmUtilisateur::CmdPeriode_Click()
     CmdConso_Click();
 }
 
-// CA is refilled in one transaction: a failure leaves the former rows. A report that cannot be
-// prepared shows its error and no viewer.
+// The rows go to a work table CA of the register's own connection, temporary, on which the
+// viewer reads them: another workstation's report never lands in between, and the file is only
+// read. CA is refilled in one transaction: a failure leaves the former rows. A report that cannot
+// be prepared shows its error and no viewer.
 void FrmUtilisateur::CmdConso_Click()
 {
     try {
@@ -101,7 +105,7 @@ void FrmUtilisateur::CmdConso_Click()
 
         ado::Command selection;
         selection.SetActiveConnection(cn);
-        selection.SetCommandText(SelectionSalarie);
+        selection.SetCommandText(SelectionSalarie());
         selection.Parameters() = {
             {"[DateDébut]", "DateTime", vb::Variant(JourDePeriode(DebutPeriode))},
             {"[DateFin]", "DateTime", vb::Variant(JourDePeriode(FinPeriode))},
@@ -110,28 +114,32 @@ void FrmUtilisateur::CmdConso_Click()
         lignes.SetClientCursor(ado::adLockPessimistic);
         lignes.Open(selection);
 
+        cn.Execute(database::schema::CreateTemporaryCA());
         ado::Command ca;
         ca.SetActiveConnection(cn);
-        ado::RunInTransaction(cn, [&] {
-            ca.SetCommandText("DELETE  FROM CA");
-            ca.Execute();
-            if (lignes.RecordCount() > 0) {
-                ca.SetCommandText("CA");
-                ado::Recordset travail;
-                travail.SetClientCursor(ado::adLockPessimistic);
-                travail.Open(ca);
-                std::vector<std::string> noms;
-                for (long i = 0; i < lignes.Fields().Count(); ++i)
-                    noms.push_back(lignes.Fields(i).Name());
-                std::vector<vb::Variant> valeurs(noms.size());
-                for (long r = 1; r <= lignes.RecordCount(); ++r) {
-                    for (size_t i = 0; i < noms.size(); ++i)
-                        valeurs[i] = lignes.ValueAt(r, static_cast<long>(i));
-                    travail.AddNew(noms, valeurs);
+        ado::RunInTransaction(
+            cn,
+            [&] {
+                ca.SetCommandText("DELETE  FROM CA");
+                ca.Execute();
+                if (lignes.RecordCount() > 0) {
+                    ca.SetCommandText("CA");
+                    ado::Recordset travail;
+                    travail.SetClientCursor(ado::adLockPessimistic);
+                    travail.Open(ca);
+                    std::vector<std::string> noms;
+                    for (long i = 0; i < lignes.Fields().Count(); ++i)
+                        noms.push_back(lignes.Fields(i).Name());
+                    std::vector<vb::Variant> valeurs(noms.size());
+                    for (long r = 1; r <= lignes.RecordCount(); ++r) {
+                        for (size_t i = 0; i < noms.size(); ++i)
+                            valeurs[i] = lignes.ValueAt(r, static_cast<long>(i));
+                        travail.AddNew(noms, valeurs);
+                    }
+                    travail.Close();
                 }
-                travail.Close();
-            }
-        });
+            },
+            ado::TransactionScope::TemporaryTables);
         const bool aucune = lignes.RecordCount() == 0;
         lignes.Close();
         selection.ReleaseConnection();
@@ -148,7 +156,7 @@ void FrmUtilisateur::CmdConso_Click()
                                   FonctionUtilitaires::ConvertNullStr(rs["NOM"].Value()) + " " +
                                   FonctionUtilitaires::ConvertNullStr(rs["Prenom"].Value());
         compteRendu.MontrerEtat(*this, "ConsUnSalarie.rpt", "", titre,
-                                "select * from CA order by CA.Reference");
+                                "select * from CA order by CA.Reference", &cn);
         forms::SetMousePointer(forms::MousePointer::Default);
     } catch (const vb::Error& erreur) {
         forms::SetMousePointer(forms::MousePointer::Default);

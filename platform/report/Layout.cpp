@@ -143,7 +143,9 @@ bool IsNumber(const vb::Variant& v)
     }
 }
 
-// Null first, then numbers and dates by value, texts in French order.
+// Null first, then numbers and dates by value, texts in French order. A number that is no
+// number (infinity times 0 in a computed field) comes after every other number, all of them
+// together: compared as doubles it would equal every number and join its neighbours' groups.
 int CompareValues(const vb::Variant& a, const vb::Variant& b)
 {
     const bool na = a.IsNull() || a.IsEmpty(), nb = b.IsNull() || b.IsEmpty();
@@ -153,6 +155,8 @@ int CompareValues(const vb::Variant& a, const vb::Variant& b)
         return a.DateValue() < b.DateValue() ? -1 : (b.DateValue() < a.DateValue() ? 1 : 0);
     if (IsNumber(a) && IsNumber(b)) {
         const double x = Number(a), y = Number(b);
+        if (std::isnan(x) || std::isnan(y))
+            return std::isnan(x) == std::isnan(y) ? 0 : (std::isnan(x) ? 1 : -1);
         return x < y ? -1 : (y < x ? 1 : 0);
     }
     return ado::CompareText(Plain(a), Plain(b));
@@ -707,7 +711,9 @@ void Layout::Plan::PlaceList()
         if (i > 0) {
             for (size_t g = levels; g-- > level;) {
                 const GroupDef& group = d.groups[g];
-                const QString name = GroupLabelOf(g, sorted[i - 1]);
+                // The spelling of its caption, the group's first row, when its rows' keys differ
+                // only in case.
+                const QString name = GroupLabelOf(g, sorted[groupStart[g]]);
                 if (!group.sums.isEmpty() || group.count) {
                     totals.push_back({"Total " + name, static_cast<int>(g),
                                       Sums(group.sums, sorted, groupStart[g], i),

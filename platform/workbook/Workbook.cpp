@@ -33,11 +33,13 @@ constexpr int LastRow = 1048576;
     throw vb::Error(ErrWorkbook, description, "workbook");
 }
 
-// The package opened read-only over its bytes.
+// The package opened read-only over its bytes; a part that inflates past the limit is refused,
+// the file named.
 class Package
 {
 public:
-    explicit Package(const std::string& bytes)
+    Package(const std::string& bytes, const std::string& path, uint64_t partLimit)
+        : path_(path), partLimit_(partLimit)
     {
         zip_error_t error;
         zip_error_init(&error);
@@ -58,14 +60,19 @@ public:
 
     bool IsOpen() const { return archive_ != nullptr; }
 
-    // The part's bytes; false when the package has no such part or the part is damaged. The
-    // bytes are read in blocks rather than into a buffer of the size the package declares, which
-    // a damaged package can make as large as it likes.
+    // The part's bytes; false when the package has no such part or the part is damaged. A part
+    // declared larger than the limit raises 1004 before anything is inflated; the bytes are read
+    // in blocks, never past the size declared, rather than into a buffer of that size.
     bool Read(const std::string& name, std::string& content) const
     {
         zip_stat_t stat;
         if (zip_stat(archive_, name.c_str(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
             return false;
+        if (stat.size > partLimit_)
+            Fail("Le fichier « " + path_ + " » n'est pas un classeur utilisable : sa partie « " +
+                 name + " » occupe " + std::to_string(stat.size >> 20) +
+                 " Mo une fois décompressée, au-delà des " + std::to_string(partLimit_ >> 20) +
+                 " Mo permis.");
         zip_file_t* file = zip_fopen(archive_, name.c_str(), 0);
         if (!file)
             return false;
@@ -81,6 +88,8 @@ public:
 
 private:
     zip_t* archive_ = nullptr;
+    std::string path_;
+    uint64_t partLimit_;
 };
 
 // A node's name without its namespace prefix.
@@ -387,7 +396,7 @@ void Worksheet::SetInteriorColor(const std::string& cell, long color)
     Restyle(cell, Fill, argb);
 }
 
-std::unique_ptr<Workbook> Workbook::Open(const std::string& path)
+std::unique_ptr<Workbook> Workbook::Open(const std::string& path, uint64_t partLimit)
 {
     std::unique_ptr<Workbook> book(new Workbook);
     book->path_ = path;
@@ -397,7 +406,7 @@ std::unique_ptr<Workbook> Workbook::Open(const std::string& path)
     book->bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 
     const std::string notWorkbook = "Le fichier « " + path + " » n'est pas un classeur.";
-    const Package package(book->bytes_);
+    const Package package(book->bytes_, path, partLimit);
     if (!package.IsOpen())
         Fail(notWorkbook);
     // The package's own relationships ("_rels/.rels") are those of the part "".

@@ -7,6 +7,9 @@
 // The package is read and written with libzip, its XML parts with pugixml. Cells keep the
 // formatting the template gives them; a format set on a cell adds to it.
 
+#include "platform/jet/CopyLimits.h"
+
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,9 +63,16 @@ private:
 class Workbook
 {
 public:
+    // A part is held as its text and then as the tree read from it, about ten times the text
+    // for a sheet: a part of this size takes about the gigabyte that the import helper jetcopie
+    // may take for a supplier's file, far more than any template needs.
+    static constexpr uint64_t PartSizeLimit = static_cast<uint64_t>(jet::CopyMemoryLimit) / 10;
+
     // Reads the workbook file. Raises vb::Error 1004 when the file is missing, unreadable or not
-    // a workbook.
-    static std::unique_ptr<Workbook> Open(const std::string& path);
+    // a workbook, or when one of its parts would inflate past the limit (the message names the
+    // file and the part).
+    static std::unique_ptr<Workbook> Open(const std::string& path,
+                                          uint64_t partLimit = PartSizeLimit);
     ~Workbook();
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;

@@ -355,6 +355,47 @@ TEST_F(Rapports, CasChoisiParLaTable)
     Script().VerifyAllAnswered();
 }
 
+// The report is headed by what its print wrote into InfoEtat, whatever another workstation
+// writes there right after (here a trigger of the file, run by the print's own write); a row
+// changed, deleted or doubled meanwhile is written over, never a reason to refuse the print.
+TEST_F(Rapports, EnteteDeCetteImpression)
+{
+    Execute("DELETE FROM InfoEtat");
+    FenCompteRendu& f = Fenetre("01/03/2006", "31/03/2006");
+    const QString stock = Imprimer(f.cmdPaieModeJournalier);
+    EXPECT_TRUE(stock.contains("Articles en stock") &&
+                stock.contains("Période du 01/03/2006 au 31/03/2006"))
+        << stock.toStdString();
+    EXPECT_EQ(Stored("SELECT Titre || ' ' || Periode FROM InfoEtat"),
+              "Articles en stock Période du 01/03/2006 au 31/03/2006");
+
+    Execute("CREATE TRIGGER AutrePoste AFTER UPDATE ON InfoEtat BEGIN UPDATE InfoEtat SET "
+            "Titre = 'Titre d''un autre poste', Periode = 'Période du 01/01/2000 au "
+            "02/01/2000'; END");
+    f.TextDebut->setText("01/04/2006");
+    f.TextFin->setText("30/04/2006");
+    const QString valeur = Imprimer(f.CmdValeurStock);
+    EXPECT_TRUE(valeur.contains("Valeur du stock") &&
+                valeur.contains("Période du 01/04/2006 au 30/04/2006"))
+        << valeur.toStdString();
+    EXPECT_FALSE(valeur.contains("autre poste") || valeur.contains("01/01/2000"));
+    EXPECT_EQ(Stored("SELECT Titre FROM InfoEtat"), "Titre d'un autre poste");
+    Execute("DROP TRIGGER AutrePoste");
+
+    // Deleted by another workstation: added again; two rows left by an earlier version: both
+    // written over.
+    Execute("DELETE FROM InfoEtat");
+    EXPECT_TRUE(Imprimer(f.CmdValeurStock).contains("Période du 01/04/2006 au 30/04/2006"));
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM InfoEtat"), "1");
+    Execute("INSERT INTO InfoEtat (Titre, Periode) VALUES ('ANCIEN', 'ANCIENNE')");
+    f.TextFin->setText("15/04/2006");
+    EXPECT_TRUE(Imprimer(f.CmdValeurStock).contains("Période du 01/04/2006 au 15/04/2006"));
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM InfoEtat WHERE Periode = 'Période du 01/04/2006 au "
+                     "15/04/2006'"),
+              "2");
+    EXPECT_TRUE(Script().Boxes().empty());
+}
+
 TEST_F(Rapports, MoisGroupesParAnneeEtMois)
 {
     Mouvement("2005-01-10 09:00:00", "MARTIN", "LYON", 1, 2);

@@ -67,6 +67,14 @@ protected:
                     "1000, 'GANTS T8', 5, 1.5, 'gants')");
     }
 
+    // One value of the register's own connection, whose work table CA the report reads.
+    static std::string DansLeRegistre(FrmUtilisateur& f, const std::string& sql)
+    {
+        ado::Recordset rs;
+        rs.Open(sql, *f.data1->Recordset().ActiveConnection());
+        return database::testing::Text(rs.Fields(0L).Value());
+    }
+
     forms::testing::FrozenClock horloge;
 };
 
@@ -87,16 +95,19 @@ TEST_F(Consommation, ThePeriodsDaysWholeAndIdenticalLinesApart)
         forms::testing::OnNextModal([&](forms::Form& viewer) { viewer.Unload(); });
     });
     Click(*f.CmdPeriode);
-    EXPECT_EQ(Stored("SELECT COUNT(*) FROM CA"), "6");
-    Execute("DELETE FROM CA");
+    const auto dansCA = [&](const std::string& sql) { return DansLeRegistre(f, sql); };
+    EXPECT_EQ(dansCA("SELECT COUNT(*) FROM CA"), "6");
+    f.data1->Recordset().ActiveConnection()->Execute("DELETE FROM CA");
     // A later report reuses the period.
     const QString pdf = Imprimer(*f.CmdConso);
     ASSERT_FALSE(pdf.isEmpty());
-    EXPECT_EQ(Stored("SELECT COUNT(*) FROM CA"), "6");
-    EXPECT_EQ(Stored("SELECT COUNT(*) FROM CA WHERE Utilisateur <> '1000'"), "0");
-    EXPECT_EQ(Stored("SELECT Taille FROM CA WHERE Reference = 1000 LIMIT 1"), "8");
-    EXPECT_EQ(Stored("SELECT NomFamille FROM CA WHERE Reference = 1000 LIMIT 1"), "GANTS");
-    EXPECT_EQ(Stored("SELECT NomMois FROM CA LIMIT 1"), "mars");
+    EXPECT_EQ(dansCA("SELECT COUNT(*) FROM CA"), "6");
+    EXPECT_EQ(dansCA("SELECT COUNT(*) FROM CA WHERE Utilisateur <> '1000'"), "0");
+    EXPECT_EQ(dansCA("SELECT Taille FROM CA WHERE Reference = 1000 LIMIT 1"), "8");
+    EXPECT_EQ(dansCA("SELECT NomFamille FROM CA WHERE Reference = 1000 LIMIT 1"), "GANTS");
+    EXPECT_EQ(dansCA("SELECT NomMois FROM CA LIMIT 1"), "mars");
+    // The work table is the register's own: the file's CA is left as it was.
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM CA"), "0");
     const QString texte = report::testing::PdfText(pdf).simplified();
     EXPECT_TRUE(texte.contains("Consommations MARTIN Jean")) << texte.toStdString();
     EXPECT_TRUE(texte.contains("Période du 01/03/2024 au 31/03/2024"));
@@ -140,11 +151,21 @@ TEST_F(Consommation, AnEmployeeWithoutANameIsReportedAll)
 TEST_F(Consommation, DefaultPeriodAndAnEmployeeWithoutMovements)
 {
     Execute("INSERT INTO CA (Nom) VALUES ('ANCIEN')");
-    FrmUtilisateur& f = Ouvrir("1002");
+    FrmUtilisateur& f = Ouvrir("1000");
+    f.DebutPeriode = "01/03/2024";
+    f.FinPeriode = "31/03/2024";
+    ASSERT_FALSE(Imprimer(*f.CmdConso).isEmpty());
+    EXPECT_EQ(DansLeRegistre(f, "SELECT COUNT(*) FROM CA"), "3");
+    // Another employee without movements, over the default period: the work table is emptied
+    // all the same.
+    f.DebutPeriode.clear();
+    ado::Recordset employes = f.data1->Recordset();
+    employes.Find("NoBadge = '1002'", 0, ado::adSearchForward, ado::adBookmarkFirst);
     Script().ExpectMsgBox(forms::vbOK, "Il n'y a pas eu d'opérations sur cette période");
     EXPECT_TRUE(Imprimer(*f.CmdConso).isEmpty());
     EXPECT_EQ(Script().Boxes().back().style, forms::vbExclamation);
-    EXPECT_EQ(Stored("SELECT COUNT(*) FROM CA"), "0");
+    EXPECT_EQ(DansLeRegistre(f, "SELECT COUNT(*) FROM CA"), "0");
+    EXPECT_EQ(Stored("SELECT Nom FROM CA"), "ANCIEN");
     const FenCompteRendu& compteRendu = forms::form<FenCompteRendu>();
     EXPECT_EQ(compteRendu.TextDebut->text(), "01/01/2024");
     EXPECT_EQ(compteRendu.TextFin->text(), "15/06/2024");

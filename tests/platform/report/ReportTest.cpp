@@ -270,6 +270,52 @@ TEST_F(ReportEngine, ColumnsKeepEachRowsValue)
     EXPECT_EQ(table.ColumnAt(0).values.size(), 9u);
 }
 
+// A group's caption and its total line take one spelling when its rows' keys differ only in
+// letter case; a computed value that is no number (infinity times 0) is a group of its own, after
+// the numbers, and does not join its neighbours' groups.
+TEST_F(ReportEngine, GroupsOfOneSpellingAndOfNoNumber)
+{
+    cn.Execute("CREATE TABLE Mesures (Groupe TEXT(20), Article TEXT(20), Qte LONG, "
+               "Facteur DOUBLE)");
+    sqlite3_exec(cn.Handle(),
+                 "INSERT INTO Mesures VALUES ('équipement', 'A', 1, 1), ('ÉQUIPEMENT', 'B', 2, 1), "
+                 "('Équipement', 'C', 4, 1), ('gants', 'D', 0, 9e999), ('gants', 'E', 2, 1), "
+                 "('gants', 'F', 1, 1)",
+                 nullptr, nullptr, nullptr);
+    const auto lines = [&](const char* group) {
+        auto rapport = report::Report::Open(
+            Write("mesures.rpt", QString(R"({"tables": [{"position": 1, "role": "detail"}],
+                 "computed": [{"name": "Valeur", "product": ["Qte", "Facteur"]}],
+                 "sort": ["Article"],
+                 "groups": [{"field": "%1", "label": "G : ", "sums": ["Qte"], "count": true}],
+                 "columns": [{"field": "Article", "title": "Article", "width": 60},
+                             {"field": "Qte", "title": "Qté", "width": 20, "format": "quantity"}]})")
+                                     .arg(group)
+                                     .toUtf8())
+                .toStdString());
+        rapport->SetDataSource(1, Open("Mesures"));
+        rapport->ReadRecords();
+        QStringList out;
+        for (int p = 0; p < rapport->PageCount(); ++p)
+            for (const report::Item& item : rapport->Pages().PageAt(p).items)
+                if (!item.text.startsWith("Page "))
+                    out << item.text.simplified();
+        // From the first group's caption on.
+        const QString all = out.join('|');
+        return all.mid(all.indexOf("G : ")).toStdString();
+    };
+    // The lines, each group's quantity under its column before its total's label.
+    EXPECT_EQ(lines("Groupe"), "G : équipement|A|1|B|2|C|4|7|Total équipement (3)|"
+                               "G : gants|D|0|E|2|F|1|3|Total gants (3)");
+    // Valeur: A 1, B 2, C 4, D no number, E 2, F 1.
+    const QString valeurs = QString::fromStdString(lines("Valeur"));
+    EXPECT_TRUE(valeurs.startsWith("G : 1|A|1|F|1|2|Total 1 (2)|G : 2|B|2|E|2|4|Total 2 (2)|"
+                                   "G : 4|C|4|4|Total 4 (1)|G : "))
+        << valeurs.toStdString();
+    EXPECT_TRUE(valeurs.contains(QRegularExpression(R"(\|G : ([^|]+)\|D\|0\|0\|Total \1 \(1\)$)")))
+        << valeurs.toStdString();
+}
+
 TEST_F(ReportEngine, ErrorsOfFilesAndTables)
 {
     EXPECT_EQ(ErrorOf([&] { report::Report::Open(dir.filePath("absent.rpt").toStdString()); }),

@@ -197,6 +197,66 @@ TEST(Workbook, ASaveThatFailsLeavesNoFileBehind)
               1);
 }
 
+// A part that would inflate past the limit is refused before it is inflated, with a message that
+// names the file and the part: a real sheet larger than the limit, and a sheet that declares
+// nearly 4 GB. A part within the limit is read as before.
+TEST(Workbook, APartThatInflatesPastTheLimitIsRefused)
+{
+    TempDir dossier;
+    const std::string grand = dossier / "DotationMO.xlsx";
+    // The template with its sheet made 3 MB long by blanks before its end, which deflate to
+    // almost nothing.
+    const std::string sortie =
+        workbook::testing::Python("import sys, zipfile\n"
+                                  "src = zipfile.ZipFile(sys.argv[1])\n"
+                                  "dst = zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED)\n"
+                                  "for item in src.infolist():\n"
+                                  "    data = src.read(item.filename)\n"
+                                  "    if item.filename == 'xl/worksheets/sheet1.xml':\n"
+                                  "        end = data.rindex(b'</worksheet>')\n"
+                                  "        data = data[:end] + b' ' * (3 << 20) + data[end:]\n"
+                                  "    dst.writestr(item, data, zipfile.ZIP_DEFLATED)\n"
+                                  "dst.close()\n",
+                                  {Modele, grand});
+    ASSERT_TRUE(std::filesystem::exists(grand)) << sortie;
+    ASSERT_LT(std::filesystem::file_size(grand), 1u << 20);
+    const auto refus = [&](const std::string& chemin, uint64_t limite) {
+        try {
+            workbook::Workbook::Open(chemin, limite);
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Number(), 1004);
+            return e.Description();
+        }
+        return std::string("(ouvert)");
+    };
+    EXPECT_EQ(refus(grand, 2 << 20),
+              "Le fichier « " + grand +
+                  " » n'est pas un classeur utilisable : sa partie « "
+                  "xl/worksheets/sheet1.xml » occupe 3 Mo une fois décompressée, "
+                  "au-delà des 2 Mo permis.");
+    // Within the limit, the same sheet is read.
+    auto classeur = workbook::Workbook::Open(grand, 4 << 20);
+    classeur->Worksheets("Feuil1").SetValue("D5", "7");
+
+    // The central directory says the sheet inflates to nearly 4 GB: refused at once, under the
+    // program's own limit.
+    std::ifstream in(Modele, std::ios::binary);
+    std::string octets{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string nom = "xl/worksheets/sheet1.xml";
+    size_t centrale = std::string::npos;
+    for (size_t at = octets.find("PK\x01\x02"); at != std::string::npos;
+         at = octets.find("PK\x01\x02", at + 4))
+        if (octets.compare(at + 46, nom.size(), nom) == 0)
+            centrale = at;
+    ASSERT_NE(centrale, std::string::npos);
+    octets.replace(centrale + 24, 4, "\xF0\xFF\xFF\xFF");
+    const std::string annonce = dossier.Write("Annonce.xlsx", octets);
+    const std::string message = refus(annonce, workbook::Workbook::PartSizeLimit);
+    EXPECT_NE(message.find("« " + annonce + " »"), std::string::npos) << message;
+    EXPECT_NE(message.find("occupe 4095 Mo"), std::string::npos) << message;
+    EXPECT_NE(message.find("au-delà des 102 Mo"), std::string::npos) << message;
+}
+
 size_t DescripteursOuverts()
 {
     return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
