@@ -17,38 +17,8 @@ std::string SansGuillemets(std::string texte)
     return texte;
 }
 
-} // namespace
-
-void VerifierDatesPeriode(ado::Connection& connexion, vb::Date debut, vb::Date fin)
-{
-    // The selection takes the stored texts from the first day's start to the next day after
-    // the last one; a date in another form compares apart from them.
-    const vb::Date lendemain = vb::DateAdd("d", 1, fin.DatePart());
-    const std::string bornes = "LaDate >= '" + debut.DatePart().ToIsoText() + "' AND LaDate < '" +
-                               lendemain.ToIsoText() + "'";
-    ado::Recordset rs;
-    rs.SetClientCursor(ado::adLockReadOnly);
-    rs.Open("SELECT NumVente, LaDate, quote(LaDate) AS Texte, (" + bornes +
-                ") AS Compte FROM Ventes WHERE " + DateAutreForme + " ORDER BY NumVente",
-            connexion);
-    for (; !rs.Eof(); rs.MoveNext()) {
-        const vb::Variant date = rs["LaDate"].Value();
-        // A value that reads as no date belongs to no period.
-        if (date.Type() != vb::VarType::Date || vb::CLng(rs["Compte"].Value()) != 0)
-            continue;
-        const vb::Date jour = date.DateValue();
-        if (jour < debut.DatePart() || !(jour < lendemain))
-            continue;
-        throw vb::Error(vb::ErrTypeMismatch,
-                        "Le mouvement n° " + vb::CStr(rs["NumVente"].Value()) +
-                            " de la table Ventes a une date enregistrée sous une autre forme (« " +
-                            SansGuillemets(vb::CStr(rs["Texte"].Value())) +
-                            " ») : le rapport ne la compterait pas dans la période. "
-                            "Enregistrez-la sous la forme AAAA-MM-JJ hh:mm:ss.",
-                        "ValeursStockees");
-    }
-}
-
+// The description of a selection row that cannot be copied into a report's work table: its
+// first value that does not hold its column's type, named with its table, column and row.
 std::string ValeurIllisible(const ado::Recordset& selection, long position)
 {
     const ado::Fields champs = selection.Fields();
@@ -72,6 +42,55 @@ std::string ValeurIllisible(const ado::Recordset& selection, long position)
                repere("Utilisateur") + ") : le rapport ne peut pas être préparé.";
     }
     return {};
+}
+
+} // namespace
+
+void VerifierDatesPeriode(ado::Connection& connexion, vb::Date debut, vb::Date fin,
+                          const std::string& badge)
+{
+    // The selection takes the stored texts from the first day's start to the next day after
+    // the last one; a date in another form compares apart from them.
+    const vb::Date lendemain = vb::DateAdd("d", 1, fin.DatePart());
+    const std::string bornes = "LaDate >= '" + debut.DatePart().ToIsoText() + "' AND LaDate < '" +
+                               lendemain.ToIsoText() + "'";
+    ado::Recordset rs;
+    rs.SetClientCursor(ado::adLockReadOnly);
+    rs.Open("SELECT NumVente, LaDate, Utilisateur, quote(LaDate) AS Texte, (" + bornes +
+                ") AS Compte FROM Ventes WHERE " + DateAutreForme + " ORDER BY NumVente",
+            connexion);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const vb::Variant date = rs["LaDate"].Value();
+        // A value that reads as no date belongs to no period.
+        if (date.Type() != vb::VarType::Date || vb::CLng(rs["Compte"].Value()) != 0)
+            continue;
+        if (!badge.empty() && vb::CStr(rs["Utilisateur"].Value()) != badge)
+            continue;
+        const vb::Date jour = date.DateValue();
+        if (jour < debut.DatePart() || !(jour < lendemain))
+            continue;
+        throw vb::Error(vb::ErrTypeMismatch,
+                        "Le mouvement n° " + vb::CStr(rs["NumVente"].Value()) +
+                            " de la table Ventes a une date enregistrée sous une autre forme (« " +
+                            SansGuillemets(vb::CStr(rs["Texte"].Value())) +
+                            " ») : le rapport ne la compterait pas dans la période. "
+                            "Enregistrez-la sous la forme AAAA-MM-JJ hh:mm:ss.",
+                        "ValeursStockees");
+    }
+}
+
+void AjouterLigne(ado::Recordset& travail, const std::vector<std::string>& noms,
+                  std::vector<vb::Variant>&& valeurs, const ado::Recordset& selection,
+                  long position)
+{
+    try {
+        travail.AddNew(noms, std::move(valeurs));
+    } catch (const vb::Error& e) {
+        std::string illisible = ValeurIllisible(selection, position);
+        if (illisible.empty())
+            throw;
+        throw vb::Error(e.Number(), std::move(illisible), e.Source());
+    }
 }
 
 } // namespace ValeursStockees

@@ -8,6 +8,7 @@
 #include "platform/vb/Date.h"
 
 #include <string>
+#include <vector>
 
 namespace ValeursStockees {
 
@@ -17,12 +18,16 @@ inline constexpr const char* DateAutreForme =
     "LaDate NOT GLOB "
     "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'";
 
-// Raises an error naming the first movement of the days debut to fin whose stored date the
-// period's selection (which compares the stored texts) leaves out.
-void VerifierDatesPeriode(ado::Connection& connexion, vb::Date debut, vb::Date fin);
+// Raises an error naming the first movement of the days debut to fin (of the badge, when one is
+// given) whose stored date the period's selection (which compares the stored texts) leaves out.
+void VerifierDatesPeriode(ado::Connection& connexion, vb::Date debut, vb::Date fin,
+                          const std::string& badge = {});
 
-// The description of a selection row that cannot be copied into a report's work table: its
-// first value that does not hold its column's type, named with its table, column and row.
-std::string ValeurIllisible(const ado::Recordset& selection, long position);
+// Adds a selection row to a report's work table, its values moved there. When the table
+// refuses a value that is not of its column's type, the error is raised again, its description
+// naming the value with its table, column and row.
+void AjouterLigne(ado::Recordset& travail, const std::vector<std::string>& noms,
+                  std::vector<vb::Variant>&& valeurs, const ado::Recordset& selection,
+                  long position);
 
 } // namespace ValeursStockees

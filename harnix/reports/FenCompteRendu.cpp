@@ -379,14 +379,7 @@ void FenCompteRendu::CopierDansCA(const ado::Recordset& selection)
             valeurs[i] = selection.ValueAt(r, static_cast<long>(i - 1));
         valeurs[0] = nomDuMois(valeurs.at(laDate));
         // The values move into the row: each one is read again for the next.
-        try {
-            RecordsetEtat.AddNew(noms, std::move(valeurs));
-        } catch (const vb::Error& e) {
-            const std::string illisible = ValeursStockees::ValeurIllisible(selection, r);
-            if (illisible.empty())
-                throw;
-            throw vb::Error(e.Number(), illisible, e.Source());
-        }
+        ValeursStockees::AjouterLigne(RecordsetEtat, noms, std::move(valeurs), selection, r);
     }
     RecordsetEtat.Close();
 }

@@ -9,6 +9,7 @@
 #include "harnix/database/Schema.h"
 #include "harnix/magasin/Periode.h"
 #include "harnix/magasin/Salaries.h"
+#include "harnix/magasin/ValeursStockees.h"
 #include "harnix/staff/EuroKey.h"
 #include "harnix/staff/FrmUtilisateur.h"
 #include "harnix/staff/Saisie.h"
@@ -26,6 +27,7 @@
 #include <QIcon>
 #include <QStyle>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,13 +105,15 @@ void FrmUtilisateur::CmdConso_Click()
         compteRendu.DefinirPeriode(DebutPeriode, FinPeriode);
         forms::SetMousePointer(forms::MousePointer::Hourglass);
 
+        const vb::Date debut = JourDePeriode(DebutPeriode), fin = JourDePeriode(FinPeriode);
+        ValeursStockees::VerifierDatesPeriode(
+            cn, debut, fin, FonctionUtilitaires::ConvertNullStr(rs["NoBadge"].Value()));
         ado::Command selection;
         selection.SetActiveConnection(cn);
         selection.SetCommandText(SelectionSalarie());
-        selection.Parameters() = {
-            {"[DateDébut]", "DateTime", vb::Variant(JourDePeriode(DebutPeriode))},
-            {"[DateFin]", "DateTime", vb::Variant(JourDePeriode(FinPeriode))},
-            {"[Badge]", "Text", rs["NoBadge"].Value()}};
+        selection.Parameters() = {{"[DateDébut]", "DateTime", vb::Variant(debut)},
+                                  {"[DateFin]", "DateTime", vb::Variant(fin)},
+                                  {"[Badge]", "Text", rs["NoBadge"].Value()}};
         ado::Recordset lignes;
         lignes.SetClientCursor(ado::adLockPessimistic);
         lignes.Open(selection);
@@ -134,7 +138,7 @@ void FrmUtilisateur::CmdConso_Click()
                     for (long r = 1; r <= lignes.RecordCount(); ++r) {
                         for (size_t i = 0; i < noms.size(); ++i)
                             valeurs[i] = lignes.ValueAt(r, static_cast<long>(i));
-                        travail.AddNew(noms, valeurs);
+                        ValeursStockees::AjouterLigne(travail, noms, std::move(valeurs), lignes, r);
                     }
                     travail.Close();
                 }

@@ -4,6 +4,7 @@
 
 #include "harnix/staff/FrmUtilisateur.h"
 
+#include "tests/harnix/database/SqliteShell.h"
 #include "tests/harnix/reports/Visionneuse.h"
 #include "tests/harnix/staff/StaffFixture.h"
 #include "tests/platform/comm/Pty.h"
@@ -184,6 +185,46 @@ TEST_F(Consommation, AReportThatCannotBePreparedShowsNoViewer)
     EXPECT_TRUE(Imprimer(*f.CmdConso).isEmpty());
     EXPECT_EQ(Script().Boxes().size(), 1u);
     EXPECT_FALSE(forms::IsLoaded<FenVeltrixRep>());
+}
+
+// Written by the sqlite3 shell: an employee's movement dated in another form than the
+// program's refuses its report with the movement named; another employee's does not; a text in
+// a number column refuses it with the value named.
+TEST_F(Consommation, ValeursEcritesParUnAutreOutil)
+{
+    using database::testing::SqliteShell;
+    Mouvement("2024-05-10 09:00:00", "1000", 1);
+    const std::string numero = Stored("SELECT MAX(NumVente) FROM Ventes");
+    FrmUtilisateur& f = Ouvrir("1000");
+    f.DebutPeriode = "01/05/2024";
+    f.FinPeriode = "31/05/2024";
+    ASSERT_EQ(SqliteShell(zad.Path(),
+                          "UPDATE Ventes SET LaDate = '2024-05-01' WHERE NumVente = " + numero),
+              "");
+    Script().ExpectMsgBox(
+        forms::vbOK, QString::fromStdString("Le mouvement n° " + numero +
+                                            " de la table Ventes a une date enregistrée sous une "
+                                            "autre forme (« 2024-05-01 »)"));
+    EXPECT_TRUE(Imprimer(*f.CmdConso).isEmpty());
+    Script().VerifyAllAnswered();
+    ASSERT_EQ(SqliteShell(zad.Path(),
+                          "UPDATE Ventes SET Utilisateur = '1001' WHERE NumVente = " + numero),
+              "");
+    Script().ExpectMsgBox(forms::vbOK, "Il n'y a pas eu d'opérations sur cette période");
+    EXPECT_TRUE(Imprimer(*f.CmdConso).isEmpty());
+    Script().VerifyAllAnswered();
+
+    ASSERT_EQ(SqliteShell(zad.Path(), "UPDATE Ventes SET Utilisateur = '1000', LaDate = "
+                                      "'2024-05-10 09:00:00' WHERE NumVente = " +
+                                          numero +
+                                          "; UPDATE DetailVente SET Quantite = 'cinq' "
+                                          "WHERE NumVente = " +
+                                          numero),
+              "");
+    Script().ExpectMsgBox(forms::vbOK, "La colonne Quantite de la table DetailVente contient la "
+                                       "valeur « cinq », qui n'est pas de son type");
+    EXPECT_TRUE(Imprimer(*f.CmdConso).isEmpty());
+    Script().VerifyAllAnswered();
 }
 
 TEST_F(Consommation, BadgeLabelsWithTheirBarCodes)
