@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,40 @@ namespace win {
 bool StartProcess(const std::string& program, const std::vector<std::string>& args,
                   const std::string& workingDir);
 
-// Opens a file or an address with the desktop's program for it; false when that cannot start.
+// A program started detached whose end is still learnt here: a small watcher process waits for
+// it and hands its exit code over a pipe. Dropping the watch, or the end of this process, leaves
+// the program running.
+class ProcessWatch
+{
+public:
+    ProcessWatch(ProcessWatch&& other) noexcept;
+    ProcessWatch& operator=(ProcessWatch&& other) noexcept;
+    ~ProcessWatch();
+
+    // Becomes readable when the program has ended (for an event loop's notifier).
+    int Descriptor() const { return fd_; }
+    // Waits up to the timeout for the end: the exit code (128 + the signal's number when a signal
+    // ended it, -1 when the watcher was lost), or nothing while the program still runs.
+    std::optional<int> Wait(std::chrono::milliseconds timeout);
+
+private:
+    friend std::optional<ProcessWatch>
+    StartWatchedProcess(const std::string&, const std::vector<std::string>&, const std::string&);
+    explicit ProcessWatch(int fd) : fd_(fd) {}
+
+    int fd_ = -1;
+    std::optional<int> code_;
+};
+
+// Starts the program as StartProcess does, and watches it. Nothing when it cannot start.
+std::optional<ProcessWatch> StartWatchedProcess(const std::string& program,
+                                                const std::vector<std::string>& args,
+                                                const std::string& workingDir);
+
+// Opens a file or an address with the desktop's program for it (xdg-open), waiting a moment for
+// the opener's answer: false when it cannot start or reports a failure within that moment; true
+// when it succeeded or still runs then (it may wait, for hours, for the program it handed the
+// file to).
 bool ShellOpen(const std::string& fileOrAddress);
 
 } // namespace win
