@@ -47,7 +47,7 @@ QString Reason(int code)
 // Tells `failed`, from the event loop, when the watched mail client ends with a failure.
 void WatchEnd(win::ProcessWatch watch, const QString& file, const MailFailed& failed)
 {
-    if (!failed || !QCoreApplication::instance())
+    if (!failed || !QCoreApplication::instance() || watch.Descriptor() < 0)
         return;
     auto client = std::make_shared<win::ProcessWatch>(std::move(watch));
     auto* notifier = new QSocketNotifier(client->Descriptor(), QSocketNotifier::Read,

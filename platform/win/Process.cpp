@@ -6,12 +6,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
+#include <utility>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utility>
 
 namespace win {
 namespace {
@@ -54,101 +57,74 @@ bool WriteAll(int fd, const void* data, std::size_t size)
     return write(fd, data, size) == static_cast<ssize_t>(size);
 }
 
-// Closes every descriptor above the standard ones but `kept` (itself above them);
-// async-signal-safe.
-void CloseAllBut(int kept)
+// A program to run, resolved, with its arguments and working folder.
+struct Command
 {
-    const auto last = static_cast<unsigned>(kept);
-    if ((last == 3 || close_range(3, last - 1, 0) == 0) && close_range(last + 1, ~0U, 0) == 0)
-        return;
-    for (int fd = 3; fd < 65536; ++fd)
-        if (fd != kept)
-            close(fd);
+    std::string file;
+    std::vector<std::string> args; // the program's path first
+    std::string folder;
+};
+
+std::optional<Command> Prepare(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& workingDir)
+{
+    Command command{ResolveProgram(program), {}, {}};
+    if (command.file.empty())
+        return std::nullopt;
+    command.args.push_back(command.file);
+    command.args.insert(command.args.end(), args.begin(), args.end());
+    command.folder = workingDir.empty() ? "." : NormalizePath(workingDir);
+    return command;
 }
 
-// Starts the program in a session of its own, adopted by init, so that it outlives us and never
-// becomes a zombie of ours. With a status pipe, a watcher process stays between init and the
-// program: it waits for the program and writes its wait status there. False when the program
-// cannot start.
-bool Spawn(const std::string& program, const std::vector<std::string>& args,
-           const std::string& workingDir, int statusFd)
+// Everything a child needs is built before the fork: after it only async-signal-safe calls are
+// allowed.
+std::vector<char*> Argv(Command& command)
 {
-    const std::string file = ResolveProgram(program);
-    if (file.empty())
-        return false;
-    const std::string folder = workingDir.empty() ? "." : NormalizePath(workingDir);
-
-    // Everything the children need is built before the fork: after it only async-signal-safe
-    // calls are allowed.
-    std::vector<std::string> argStrings;
-    argStrings.push_back(file);
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (auto& arg : argStrings)
+    for (auto& arg : command.args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    return argv;
+}
 
-    // The program's process reports a failing fork, chdir or exec through this pipe; its end
-    // closes on exec.
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0)
-        return false;
+// In a forked child: runs the program in a session of its own, so that it outlives us; a failing
+// chdir or exec is written to `report`, whose end closes on exec.
+[[noreturn]] void ExecInNewSession(const Command& command, char* const* argv, int report)
+{
+    setsid();
+    sigset_t all;
+    sigemptyset(&all);
+    sigprocmask(SIG_SETMASK, &all, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGCHLD, SIG_DFL);
+    if (chdir(command.folder.c_str()) == 0)
+        execv(command.file.c_str(), argv);
+    const int error = errno;
+    WriteAll(report, &error, sizeof error);
+    _exit(127);
+}
 
-    const pid_t child = fork();
-    if (child < 0) {
-        close(report[0]);
-        close(report[1]);
-        return false;
-    }
-    if (child == 0) {
-        // The middle process ends at once: what it forks is adopted by init.
-        close(report[0]);
-        const pid_t adopted = fork();
-        if (adopted != 0)
-            _exit(adopted < 0 ? 1 : 0);
-        setsid();
-        sigset_t all;
-        sigemptyset(&all);
-        sigprocmask(SIG_SETMASK, &all, nullptr);
-        signal(SIGCHLD, SIG_DFL);
-        int error = 0;
-        if (statusFd >= 0) {
-            const pid_t watched = fork();
-            if (watched > 0) {
-                // The watcher keeps nothing of ours open (the X connection, the single-instance
-                // lock, the databases) while the program runs, perhaps for hours.
-                CloseAllBut(statusFd);
-                // Nobody may listen any more: the write then fails quietly.
-                signal(SIGPIPE, SIG_IGN);
-                int status = 0;
-                while (waitpid(watched, &status, 0) < 0 && errno == EINTR) {
-                }
-                WriteAll(statusFd, &status, sizeof status);
-                _exit(0);
-            }
-            if (watched < 0)
-                error = errno;
-        }
-        signal(SIGPIPE, SIG_DFL);
-        if (error == 0 && chdir(folder.c_str()) == 0)
-            execv(file.c_str(), argv.data());
-        if (error == 0)
-            error = errno;
-        WriteAll(report[1], &error, sizeof error);
-        _exit(127);
-    }
-
-    close(report[1]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+// Reads the report of ExecInNewSession to its end, then closes it: true when the program runs.
+bool Started(int report)
+{
     int error = 0;
     ssize_t got;
-    while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    while ((got = read(report, &error, sizeof error)) < 0 && errno == EINTR) {
     }
-    close(report[0]);
-    const bool forked = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return forked && got == 0;
+    close(report);
+    return got == 0;
+}
+
+// The watched programs whose watch was dropped while they ran: they are reaped once ended, so
+// that none stays a zombie of ours.
+std::mutex leftMutex;
+std::vector<pid_t> left;
+
+void ReapLeft()
+{
+    std::lock_guard lock(leftMutex);
+    std::erase_if(left, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
 } // namespace
@@ -156,19 +132,46 @@ bool Spawn(const std::string& program, const std::vector<std::string>& args,
 bool StartProcess(const std::string& program, const std::vector<std::string>& args,
                   const std::string& workingDir)
 {
-    return Spawn(program, args, workingDir, -1);
+    auto command = Prepare(program, args, workingDir);
+    if (!command)
+        return false;
+    std::vector<char*> argv = Argv(*command);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(report[0]);
+        close(report[1]);
+        return false;
+    }
+    if (child == 0) {
+        // The middle process ends at once, so that the program is adopted by init and never
+        // becomes a zombie of ours.
+        close(report[0]);
+        const pid_t grandchild = fork();
+        if (grandchild != 0)
+            _exit(grandchild < 0 ? 1 : 0);
+        ExecInNewSession(*command, argv.data(), report[1]);
+    }
+    close(report[1]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const bool forked = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return Started(report[0]) && forked;
 }
 
 ProcessWatch::ProcessWatch(ProcessWatch&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), code_(other.code_)
+    : pid_(std::exchange(other.pid_, -1)), fd_(std::exchange(other.fd_, -1)), code_(other.code_)
 {
 }
 
 ProcessWatch& ProcessWatch::operator=(ProcessWatch&& other) noexcept
 {
     if (this != &other) {
-        if (fd_ >= 0)
-            close(fd_);
+        Drop();
+        pid_ = std::exchange(other.pid_, -1);
         fd_ = std::exchange(other.fd_, -1);
         code_ = other.code_;
     }
@@ -177,32 +180,47 @@ ProcessWatch& ProcessWatch::operator=(ProcessWatch&& other) noexcept
 
 ProcessWatch::~ProcessWatch()
 {
+    Drop();
+}
+
+void ProcessWatch::Drop()
+{
     if (fd_ >= 0)
         close(fd_);
+    fd_ = -1;
+    if (pid_ > 0 && !code_ && waitpid(pid_, nullptr, WNOHANG) == 0) {
+        std::lock_guard lock(leftMutex);
+        left.push_back(pid_);
+    }
+    pid_ = -1;
 }
 
 std::optional<int> ProcessWatch::Wait(std::chrono::milliseconds timeout)
 {
-    if (code_ || fd_ < 0)
+    if (code_ || pid_ <= 0)
         return code_;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    pollfd ready{fd_, POLLIN, 0};
-    while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        const int n = poll(&ready, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
-        if (n > 0)
-            break;
-        if (n == 0 || errno != EINTR)
-            return std::nullopt;
-    }
     int status = 0;
-    ssize_t got;
-    while ((got = read(fd_, &status, sizeof status)) < 0 && errno == EINTR) {
+    while (true) {
+        const pid_t ended = waitpid(pid_, &status, WNOHANG);
+        if (ended == pid_)
+            break;
+        if (ended < 0 && errno != EINTR) {
+            code_ = -1;
+            return code_;
+        }
+        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (rest.count() <= 0)
+            return std::nullopt;
+        // The descriptor becomes readable when the program ends; without one, look again soon.
+        pollfd end{fd_, POLLIN, 0};
+        if (fd_ >= 0)
+            poll(&end, 1, static_cast<int>(rest.count()));
+        else
+            usleep(static_cast<useconds_t>(std::min<int64_t>(rest.count(), 20) * 1000));
     }
-    if (got != static_cast<ssize_t>(sizeof status))
-        code_ = -1;
-    else if (WIFEXITED(status))
+    if (WIFEXITED(status))
         code_ = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
         code_ = 128 + WTERMSIG(status);
@@ -215,16 +233,34 @@ std::optional<ProcessWatch> StartWatchedProcess(const std::string& program,
                                                 const std::vector<std::string>& args,
                                                 const std::string& workingDir)
 {
-    int status[2];
-    if (pipe2(status, O_CLOEXEC) != 0)
+    ReapLeft();
+    auto command = Prepare(program, args, workingDir);
+    if (!command)
         return std::nullopt;
-    const bool started = Spawn(program, args, workingDir, status[1]);
-    close(status[1]);
-    if (!started) {
-        close(status[0]);
+    std::vector<char*> argv = Argv(*command);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return std::nullopt;
+    // Our own child, so that its exit status comes back; in its own session, it outlives us.
+    const pid_t child = fork();
+    if (child < 0) {
+        close(report[0]);
+        close(report[1]);
         return std::nullopt;
     }
-    return ProcessWatch(status[0]);
+    if (child == 0) {
+        close(report[0]);
+        ExecInNewSession(*command, argv.data(), report[1]);
+    }
+    close(report[1]);
+    if (!Started(report[0])) {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return std::nullopt;
+    }
+    // glibc's declaration of pidfd_open lacks C linkage for C++: the call goes straight to the
+    // kernel. -1 on a kernel without it.
+    return ProcessWatch(child, static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
 }
 
 bool ShellOpen(const std::string& fileOrAddress)

@@ -12,9 +12,9 @@ namespace win {
 bool StartProcess(const std::string& program, const std::vector<std::string>& args,
                   const std::string& workingDir);
 
-// A program started detached whose end is still learnt here: a small watcher process waits for
-// it and hands its exit code over a pipe. Dropping the watch, or the end of this process, leaves
-// the program running.
+// A program started as our child, in a session of its own: it outlives the watch and this
+// process, and while we run, its exit code comes back here. A program still running when its
+// watch is dropped is reaped later, never left a zombie.
 class ProcessWatch
 {
 public:
@@ -22,22 +22,26 @@ public:
     ProcessWatch& operator=(ProcessWatch&& other) noexcept;
     ~ProcessWatch();
 
-    // Becomes readable when the program has ended (for an event loop's notifier).
+    // Becomes readable when the program has ended (for an event loop's notifier); -1 on a system
+    // without process descriptors.
     int Descriptor() const { return fd_; }
     // Waits up to the timeout for the end: the exit code (128 + the signal's number when a signal
-    // ended it, -1 when the watcher was lost), or nothing while the program still runs.
+    // ended it, -1 when it cannot be learnt), or nothing while the program still runs.
     std::optional<int> Wait(std::chrono::milliseconds timeout);
 
 private:
     friend std::optional<ProcessWatch>
     StartWatchedProcess(const std::string&, const std::vector<std::string>&, const std::string&);
-    explicit ProcessWatch(int fd) : fd_(fd) {}
+    ProcessWatch(int pid, int fd) : pid_(pid), fd_(fd) {}
+    void Drop();
 
+    int pid_ = -1;
     int fd_ = -1;
     std::optional<int> code_;
 };
 
-// Starts the program as StartProcess does, and watches it. Nothing when it cannot start.
+// Starts the program in the working folder, as StartProcess does, and watches it. Nothing when it
+// cannot start.
 std::optional<ProcessWatch> StartWatchedProcess(const std::string& program,
                                                 const std::vector<std::string>& args,
                                                 const std::string& workingDir);

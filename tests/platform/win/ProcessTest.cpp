@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -78,12 +79,27 @@ TEST(StartProcess, ReportsWhatCannotStart)
     EXPECT_FALSE(win::StartProcess("", {}, dir.path()));
 }
 
-// A watched program outlives its watch, keeps none of our descriptors, and its end comes back.
+// How many children of ours have ended and are not reaped.
+int ZombieChildren()
+{
+    std::istringstream children(
+        ReadFile("/proc/self/task/" + std::to_string(getpid()) + "/children"));
+    int zombies = 0;
+    for (std::string pid; children >> pid;) {
+        const std::string stat = ReadFile("/proc/" + pid + "/stat");
+        const auto state = stat.rfind(") ");
+        zombies += state != std::string::npos && stat.compare(state + 2, 1, "Z") == 0;
+    }
+    return zombies;
+}
+
+// A watched program outlives its watch, keeps none of our descriptors, and its end comes back;
+// none stays a zombie of ours.
 TEST(StartWatchedProcess, RunsDetachedAndTellsHowItEnded)
 {
     FakePrograms bin;
     bin.Add("slow", "sleep 0.5; touch '" + (bin / "done") + "'; exit 3");
-    // A pipe whose writing end only we hold: a watcher that kept it would hold the reading end's
+    // A pipe whose writing end only we hold: a program that kept it would hold the reading end's
     // end of file back, as it would hold the X connection or the single-instance lock.
     int ours[2];
     ASSERT_EQ(pipe2(ours, O_CLOEXEC), 0);
@@ -91,22 +107,43 @@ TEST(StartWatchedProcess, RunsDetachedAndTellsHowItEnded)
     ASSERT_TRUE(watch);
     close(ours[1]);
     pollfd end{ours[0], POLLIN, 0};
-    EXPECT_EQ(poll(&end, 1, 200), 1) << "a watcher holds our descriptor";
+    EXPECT_EQ(poll(&end, 1, 200), 1) << "the program holds our descriptor";
     close(ours[0]);
     EXPECT_EQ(watch->Wait(std::chrono::milliseconds(0)), std::nullopt) << "still running";
-    EXPECT_EQ(watch->Wait(std::chrono::seconds(10)), 3);
+    pollfd ended{watch->Descriptor(), POLLIN, 0};
+    EXPECT_EQ(poll(&ended, 1, 10000), 1) << "no word of the end";
+    EXPECT_EQ(watch->Wait(std::chrono::seconds(0)), 3);
     EXPECT_EQ(watch->Wait(std::chrono::seconds(0)), 3) << "the code stays";
     EXPECT_TRUE(std::filesystem::exists(bin / "done"));
 
     bin.Add("killed", "kill -TERM $$");
     EXPECT_EQ(win::StartWatchedProcess("killed", {}, "")->Wait(std::chrono::seconds(10)), 128 + 15);
 
-    // Dropping the watch leaves the program running to its end.
+    // Dropping the watch leaves the program running to its end; it is reaped afterwards.
     bin.Add("later", "sleep 0.3; touch '" + (bin / "later-done") + "'");
     win::StartWatchedProcess("later", {}, "").reset();
     EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(bin / "later-done"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(win::StartWatchedProcess("true", {}, "")->Wait(std::chrono::seconds(10)), 0);
+    EXPECT_EQ(ZombieChildren(), 0);
 
     EXPECT_FALSE(win::StartWatchedProcess("no-such-program-anywhere", {}, ""));
+}
+
+// A watched program keeps running when the process that started it ends.
+TEST(StartWatchedProcess, OutlivesTheProcessThatStartedIt)
+{
+    FakePrograms bin;
+    bin.Add("composer", "sleep 0.5; touch '" + (bin / "sent") + "'");
+    const pid_t starter = fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0)
+        _exit(win::StartWatchedProcess("composer", {}, "") ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(starter, &status, 0), starter);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(std::filesystem::exists(bin / "sent")) << "the starter waited for it";
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(bin / "sent"); }));
 }
 
 // The desktop's opener is replaced by a script that notes what it was asked to open.
