@@ -68,6 +68,10 @@ FenVeltrixRep::FenVeltrixRep()
     CmdEmail = new forms::CommandButton("CmdEmail", "  Envoie fichier PDF", this);
     forms::MoveTwips(*CmdEmail, 5280, 30, 2400, 390);
     connect(CmdEmail, &QPushButton::clicked, this, [this] { CmdEmail_Click(); });
+    // A print that did not happen is said, with its reason.
+    connect(VXViewer1, &report::ReportViewer::printFailed, this, [this](const QString& raison) {
+        forms::MsgBox(raison, forms::vbOKOnly + forms::vbExclamation, Caption());
+    });
 }
 
 int16_t FenVeltrixRep::MargeBarreTaches(int hauteurPixels)
@@ -208,7 +212,9 @@ void FenVeltrixRep::CmdEmail_Click()
         options.diskFileName = QString::fromStdString(Global::ProgramFolder() + "/test.pdf");
         options.mailSubject = SujetEmail;
         options.mailToList = Text1->text();
-        rapport->Export();
+        // The mail program runs on its own, perhaps after this window closed: its failure is
+        // reported when it comes.
+        rapport->Export([](const vb::Error& e) { FnTundrel::AfficherErreur("CmdEmail_Click", e); });
     } catch (const vb::Error& e) {
         FnTundrel::AfficherErreur("CmdEmail_Click", e);
     }

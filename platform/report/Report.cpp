@@ -8,9 +8,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+
+#include <dlfcn.h>
+#include <utility>
 
 namespace report {
 
@@ -42,6 +46,39 @@ QStringList ColumnsRead(const Definition& d, const TableDef& table)
             fields << l.fields;
     }
     return fields;
+}
+
+[[noreturn]] void NotPrinted(const QString& why)
+{
+    Raise(ErrExport, "Le rapport n'a pas été imprimé : " + why + ".");
+}
+
+// The print server's refusal of the last job this thread sent to the printer, empty when it took
+// the job. The server's library is the one Qt's print support loaded: without it, no job went to
+// a server.
+QString ServerRefusal(const QString& printer)
+{
+    void* cups = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!cups)
+        return {};
+    const auto lastError = reinterpret_cast<int (*)()>(dlsym(cups, "cupsLastError"));
+    const auto lastErrorText =
+        reinterpret_cast<const char* (*)()>(dlsym(cups, "cupsLastErrorString"));
+    QString refusal;
+    // The statuses from 0x0400 on are errors of the request or of the server.
+    constexpr int FirstError = 0x0400, NotAcceptingJobs = 0x0506;
+    if (lastError && lastErrorText && lastError() >= FirstError) {
+        refusal = lastError() == NotAcceptingJobs
+                      ? "l'imprimante " + printer + " n'accepte pas de travaux"
+                      : "le serveur d'impression n'a pas pris le travail pour " + printer;
+        QString text = QString::fromUtf8(lastErrorText());
+        if (text.endsWith('.'))
+            text.chop(1);
+        if (!text.isEmpty())
+            refusal += " (" + text + ")";
+    }
+    dlclose(cups);
+    return refusal;
 }
 
 } // namespace
@@ -113,11 +150,29 @@ void Report::ReadRecords()
     ready_ = true;
 }
 
-void Report::Paint(QPagedPaintDevice& device, QPainter& painter)
+QString Report::Title() const
+{
+    if (const int h = definition_.PositionOf(TableRole::Heading)) {
+        const auto table = tables_->find(h);
+        if (table != tables_->end() && table->second.RowCount() > 0) {
+            const int column = table->second.Column("Titre");
+            const QString title =
+                column < 0 ? QString() : FormatValue(table->second.Value(0, column), Format::Text);
+            if (!title.isEmpty())
+                return title;
+        }
+    }
+    return definition_.title.isEmpty() ? fileName_ : definition_.title;
+}
+
+void Report::Paint(QPagedPaintDevice& device, QPainter& painter, const QPageRanges& pages)
 {
     WaitCursor wait;
+    bool first = true;
     for (int p = 0; p < layout_.PageCount(); ++p) {
-        if (p > 0)
+        if (!pages.isEmpty() && !pages.contains(p + 1))
+            continue;
+        if (!std::exchange(first, false))
             device.newPage();
         painter.setViewport(0, 0, device.width(), device.height());
         painter.setWindow(0, 0, static_cast<int>(layout_.Size().width()),
@@ -138,7 +193,7 @@ void Report::WritePdf(const QString& path)
     QPainter painter;
     if (!painter.begin(&writer))
         Raise(ErrExport, "Impossible d'écrire le fichier " + path);
-    Paint(writer, painter);
+    Paint(writer, painter, {});
     painter.end();
 }
 
@@ -146,26 +201,41 @@ void Report::Print(QPrinter& printer)
 {
     if (!ready_)
         ReadRecords();
+    const QPageRanges pages =
+        printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    if (!pages.isEmpty() && pages.firstPage() > PageCount())
+        NotPrinted(QString("le rapport n'a que %1 page(s)").arg(PageCount()));
+    printer.setDocName(Title());
     printer.setFullPage(true);
     printer.setPageLayout(A4(definition_.landscape));
+    const bool toFile = !printer.outputFileName().isEmpty();
     QPainter painter;
     if (!painter.begin(&printer))
-        Raise(ErrExport, "Impossible d'imprimer sur " + printer.printerName());
-    Paint(printer, painter);
+        NotPrinted(toFile ? "le fichier " + printer.outputFileName() + " ne peut pas être écrit"
+                          : "l'imprimante " + printer.printerName() + " ne répond pas");
+    Paint(printer, painter, pages);
     painter.end();
+    // A job that failed or was refused shows only once it is sent, when the painter ends.
+    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+        NotPrinted("l'imprimante " + printer.printerName() + " signale une erreur");
+    if (printer.outputFormat() == QPrinter::NativeFormat && !toFile) {
+        const QString refusal = ServerRefusal(printer.printerName());
+        if (!refusal.isEmpty())
+            NotPrinted(refusal);
+    }
 }
 
-void Report::Export()
+void Report::Export(const MailFailed& mailFailed)
 {
     if (export_.format != ExportFormatPdf)
         Raise(ErrExport, "Format d'exportation non pris en charge");
     if (export_.diskFileName.isEmpty())
         Raise(ErrExport, "Aucun fichier d'exportation");
     if (export_.destination == ExportToMail)
-        CheckAddress(export_.mailToList); // before anything is written
+        CheckAddresses(export_.mailToList); // before anything is written
     WritePdf(export_.diskFileName);
     if (export_.destination == ExportToMail)
-        SendMail(export_.diskFileName, export_.mailSubject, export_.mailToList);
+        SendMail(export_.diskFileName, export_.mailSubject, export_.mailToList, mailFailed);
 }
 
 } // namespace report

@@ -4,12 +4,14 @@
 
 #include "platform/report/Definition.h"
 #include "platform/report/Layout.h"
+#include "platform/report/Mail.h"
 
 #include <QString>
 
 #include <memory>
 #include <string>
 
+class QPageRanges;
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
@@ -42,6 +44,9 @@ public:
     static std::shared_ptr<Report> Open(const std::string& path);
 
     QString FileName() const { return fileName_; }
+    // The title the report prints: its heading table's, else its definition's, else its file
+    // name.
+    QString Title() const;
     // The number of tables the report reads (its highest position).
     int TableCount() const;
     // The rows of the recordset become the table's data (data tag 3: a recordset): the columns
@@ -60,16 +65,20 @@ public:
 
     ExportOptions& GetExportOptions() { return export_; }
     // Exports with the export options, without asking anything: the PDF file, then the mail
-    // with the file attached when the destination is the mail. Raises ErrExport or ErrMail.
-    void Export();
+    // with the file attached when the destination is the mail. Raises ErrExport or ErrMail; a
+    // mail client that fails after the call returned is told to mailFailed (SendMail).
+    void Export(const MailFailed& mailFailed = {});
     // Writes the PDF file. Raises ErrExport when it cannot be written.
     void WritePdf(const QString& path);
-    // Prints every page on the printer.
+    // Prints the pages of the printer's page range (every page when it has none) as a job named
+    // with the report's title. Raises ErrExport, saying why, when the printer or its print
+    // server did not take the job.
     void Print(QPrinter& printer);
 
 private:
     Report() = default;
-    void Paint(QPagedPaintDevice& device, QPainter& painter);
+    // Paints the pages of the range, every page when it is empty.
+    void Paint(QPagedPaintDevice& device, QPainter& painter, const QPageRanges& pages);
 
     QString fileName_;
     Definition definition_;

@@ -99,10 +99,17 @@ void ReportViewer::PrintReport()
     if (!report_ || !report_->IsReady())
         return;
     QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(report_->Title()); // also the file name the dialog offers
     QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, std::max(report_->PageCount(), 1));
+    printer.setFromTo(1, dialog.maxPage());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    report_->Print(printer);
+    try {
+        report_->Print(printer);
+    } catch (const vb::Error& e) {
+        emit printFailed(QString::fromStdString(e.Description()));
+    }
 }
 
 void ReportViewer::UpdatePageLabel()

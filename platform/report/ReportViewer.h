@@ -34,10 +34,15 @@ public:
     int CurrentPage() const; // from 1
     void ShowPage(int page);
     void Zoom(double factor);
-    // Asks for a printer and prints every page.
+    // Asks for a printer and the pages (all of the report's by default), then prints them. A
+    // print that did not happen is told through printFailed.
     void PrintReport();
 
     PageView* View() const { return view_; }
+
+signals:
+    // The report was not printed, and why (in French).
+    void printFailed(const QString& why);
 
 private:
     void Render();

@@ -14,12 +14,16 @@
 #include "tests/harnix/reports/Visionneuse.h"
 #include "tests/harnix/staff/StaffFixture.h"
 #include "tests/platform/report/PdfTools.h"
+#include "tests/platform/report/PrintDialogs.h"
+#include "tests/platform/win/FakePrograms.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <chrono>
 #include <functional>
@@ -421,36 +425,36 @@ TEST_F(Rapports, RapportIntrouvableOuTablesNonConformes)
     Script().VerifyAllAnswered();
 }
 
+// The mail program gets every address while the viewer answers at once; it goes on after the
+// viewer closed.
 TEST_F(Rapports, EnvoiParEmail)
 {
-    forms::testing::ProgramFolder bin;
-    const QString log = bin.FilePath("mail.log");
-    const QString script =
-        bin.Write("xdg-email",
-                  ("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" + log + "'; done\n").toUtf8());
-    QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", bin.Path().toUtf8() + ":" + path);
+    FakePrograms bin;
+    const std::string log = bin / "mail.log";
+    bin.Add("xdg-email", "sleep 1; for a in \"$@\"; do echo \"$a\" >> '" + log + "'; done");
     FenCompteRendu& f = Fenetre("01/03/2006", "31/03/2006");
+    std::chrono::steady_clock::duration attente{};
     forms::testing::OnNextModal([&](forms::Form& modale) {
         auto& v = dynamic_cast<FenVeltrixRep&>(modale);
         v.Text1->setText("achats-sans-arobase");
         v.CmdEmail->click(); // nothing happens
-        v.Text1->setText("achats@exemple.fr");
+        v.Text1->setText("achats@exemple.fr; qualite@exemple.fr");
+        const auto debut = std::chrono::steady_clock::now();
         v.CmdEmail->click();
+        attente = std::chrono::steady_clock::now() - debut;
         v.Unload();
     });
     f.cmdPaieModeJournalier->click();
-    qputenv("PATH", path);
-    QFile f2(log);
-    ASSERT_TRUE(f2.open(QIODevice::ReadOnly));
+    EXPECT_LT(attente, std::chrono::milliseconds(500)) << "the viewer waited for the mail program";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromStdString(log)); }, 10000));
+    QTest::qWait(200); // its success comes back: nothing is said
     const QString pdf = QString::fromStdString(Global::ProgramFolder() + "/test.pdf");
-    EXPECT_EQ(QString::fromUtf8(f2.readAll()).split('\n', Qt::SkipEmptyParts),
+    EXPECT_EQ(QString::fromStdString(ReadFile(log)).split('\n', Qt::SkipEmptyParts),
               QStringList({"--subject", "Rapport du distributeur automatique d'E.P.I. : ",
-                           "--attach", pdf, "achats@exemple.fr"}));
+                           "--attach", pdf, "achats@exemple.fr", "qualite@exemple.fr"}));
     EXPECT_TRUE(PdfText(pdf).contains("Articles en stock"));
-    EXPECT_EQ(Global::AdresseEmail, "achats@exemple.fr");
-    // The next viewer of the run offers the same address.
+    EXPECT_EQ(Global::AdresseEmail, "achats@exemple.fr; qualite@exemple.fr");
+    // The next viewer of the run offers the same addresses.
     QString adresse;
     forms::testing::OnNextModal([&](forms::Form& modale) {
         auto& v = dynamic_cast<FenVeltrixRep&>(modale);
@@ -458,7 +462,70 @@ TEST_F(Rapports, EnvoiParEmail)
         v.Unload();
     });
     f.CmdValeurStock->click();
-    EXPECT_EQ(adresse, "achats@exemple.fr");
+    EXPECT_EQ(adresse, "achats@exemple.fr; qualite@exemple.fr");
+}
+
+// A mail program that fails, even after the viewer closed, or is missing, is said through the
+// error report, with the PDF file to attach by hand.
+TEST_F(Rapports, EnvoiParEmailQuiEchoue)
+{
+    const QString pdf = QString::fromStdString(Global::ProgramFolder() + "/test.pdf");
+    FenCompteRendu& f = Fenetre("01/03/2006", "31/03/2006");
+    auto envoyer = [&] {
+        forms::testing::OnNextModal([&](forms::Form& modale) {
+            auto& v = dynamic_cast<FenVeltrixRep&>(modale);
+            v.Text1->setText("achats@exemple.fr");
+            v.CmdEmail->click();
+            v.Unload();
+        });
+        f.cmdPaieModeJournalier->click();
+    };
+    {
+        FakePrograms bin;
+        bin.Add("xdg-email", "sleep 1; exit 4");
+        envoyer();
+        EXPECT_TRUE(Script().Boxes().empty()) << "said before the mail program ended";
+        Script().ExpectMsgBox(forms::vbOK, "CmdEmail_Click");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Script().Pending() == 0; }, 10000));
+    }
+    {
+        FakePrograms rien(true);
+        Script().ExpectMsgBox(forms::vbOK, "CmdEmail_Click");
+        envoyer();
+    }
+    ASSERT_EQ(Script().Boxes().size(), 2u);
+    for (const auto& boite : Script().Boxes())
+        EXPECT_TRUE(boite.text.contains(pdf)) << boite.text.toStdString();
+    EXPECT_TRUE(Script().Boxes()[0].text.contains("code 4"));
+    EXPECT_TRUE(Script().Boxes()[1].text.contains("xdg-email introuvable"));
+}
+
+// A print that cannot be written is said, and the viewer stays.
+TEST_F(Rapports, ImpressionQuiEchoue)
+{
+    FenCompteRendu& f = Fenetre("01/03/2006", "31/03/2006");
+    QTemporaryDir dossier;
+    const QString fichier = dossier.filePath("parti/etat.pdf");
+    QDir(dossier.path()).mkpath("parti");
+    bool ouverte = false;
+    forms::testing::OnNextModal([&](forms::Form& modale) {
+        auto& v = dynamic_cast<FenVeltrixRep&>(modale);
+        report::testing::PrintDialogSeen vu;
+        // The folder goes between the dialog and the print.
+        report::testing::AnswerPrintDialog(vu, fichier, 0, 0, [&] {
+            QDir(dossier.filePath("parti")).removeRecursively();
+            QFile parti(dossier.filePath("parti"));
+            parti.open(QIODevice::WriteOnly);
+        });
+        Script().ExpectMsgBox(forms::vbOK,
+                              "Le rapport n'a pas été imprimé : le fichier " + fichier);
+        forms::testing::Click(*v.VXViewer1, "Imprimer");
+        ouverte = v.isVisible();
+        EXPECT_EQ(Script().Boxes().back().title, "Articles en stock");
+        v.Unload();
+    });
+    f.cmdPaieModeJournalier->click();
+    EXPECT_TRUE(ouverte);
 }
 
 // Every consumption button prints one group per value of its axis with the group's quantity and

@@ -4,6 +4,7 @@
 #include "harnix/staff/FenDotation.h"
 
 #include "tests/harnix/staff/StaffFixture.h"
+#include "tests/platform/win/FakePrograms.h"
 #include "tests/platform/workbook/Lecteur.h"
 
 #include "harnix/commun/Calendrier.h"
@@ -307,12 +308,15 @@ TEST_F(Planificateur, ExportFillsACopyOfTheTemplateAndOpensIt)
               "A11||10|0|-\n");
 }
 
-// With no program to open the workbook, the export says where it saved it.
+// With no program to open the workbook (the desktop's opener answers "no method available"),
+// the export says where it saved it.
 TEST_F(Planificateur, AnExportNothingOpensSaysWhereTheWorkbookIs)
 {
     const std::string dossier = zad.Folder().Path().string();
     std::filesystem::copy_file(HARNIX_ASSETS_DIR "/DotationMO.xlsx", dossier + "/DotationMO.xlsx");
-    FenDotation::OuvrirClasseur = [](const std::string&) { return false; };
+    FakePrograms bin;
+    bin.Add("xdg-open", "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3");
+    FenDotation::OuvrirClasseur = nullptr;
     FenDotation& f = Ouvrir();
     Click(f, "CmdSelecSites");
     Periode(f, vb::DateSerial(2024, 3, 1), vb::DateSerial(2024, 3, 31));

@@ -21,12 +21,18 @@ inline QString PdfText(const QString& pdf)
     return Run("pdftotext", {"-layout", pdf, "-"});
 }
 
-inline int PdfPages(const QString& pdf)
+// A field of the document's information ("Pages", "Title"), empty when absent.
+inline QString PdfInfo(const QString& pdf, const QString& field)
 {
     for (const QString& line : Run("pdfinfo", {pdf}).split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return 0;
+        if (line.startsWith(field + ":"))
+            return line.mid(field.size() + 1).trimmed();
+    return {};
+}
+
+inline int PdfPages(const QString& pdf)
+{
+    return PdfInfo(pdf, "Pages").toInt();
 }
 
 // The bar codes zbarimg decodes on the first page, one a line.

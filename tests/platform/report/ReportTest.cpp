@@ -1,5 +1,6 @@
 #include "platform/report/Report.h"
 #include "PdfTools.h"
+#include "PrintDialogs.h"
 #include "platform/ado/Recordset.h"
 #include "platform/report/Ean13.h"
 #include "platform/report/Errors.h"
@@ -8,9 +9,11 @@
 #include "platform/vb/Error.h"
 #include "tests/platform/ado/AdoFixture.h"
 #include "tests/platform/vb/ErrorOf.h"
+#include "tests/platform/win/FakePrograms.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -19,14 +22,19 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <optional>
+
 namespace {
 
+using report::testing::PdfInfo;
 using report::testing::PdfPages;
 using report::testing::PdfText;
 using vb::testing::ErrorOf;
@@ -61,6 +69,8 @@ protected:
         rs.Open(table, cn);
         return rs;
     }
+
+    std::shared_ptr<report::Report> BoundList(int lines);
 
     ado::testing::TempDatabase db;
     ado::Connection cn;
@@ -526,48 +536,152 @@ TEST_F(ReportEngine, LabelLinesReadWholeBesideAPicture)
     EXPECT_LE(photo->rect.bottom(), (8.8 + 46.6) * 10);
 }
 
-TEST_F(ReportEngine, MailThroughTheDesktopClient)
+// The list report bound to `lines` lines of articles.
+std::shared_ptr<report::Report> ReportEngine::BoundList(int lines)
 {
-    // A stand-in xdg-email first on the PATH records its arguments.
-    const QString bin = dir.filePath("bin");
-    QDir().mkpath(bin);
-    const QString log = dir.filePath("mail.log");
-    const QString script =
-        Write("bin/xdg-email",
-              ("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" + log + "'; done\n").toUtf8());
-    QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", bin.toUtf8() + ":" + path);
-
-    cn.Execute("INSERT INTO Lignes VALUES ('A', 'Gants', 2, 1, NULL)");
+    for (int i = 0; i < lines; ++i)
+        cn.Execute("INSERT INTO Lignes VALUES ('A', 'Gants " + std::to_string(i) +
+                   "', 2, 1, NULL)");
     auto rapport = report::Report::Open(Write("liste.rpt", Liste).toStdString());
     rapport->SetDataSource(1, Open("Lignes"));
     rapport->SetDataSource(2, Open("Entete"));
     rapport->SetDataSource(3, Open("Societe"));
+    rapport->ReadRecords();
+    return rapport;
+}
+
+// The mail program (a stand-in that takes its time, as one waiting for the message it opened to be
+// sent) gets every address as a recipient, while the call returns at once; it outlives the report.
+TEST_F(ReportEngine, MailThroughTheDesktopClient)
+{
+    FakePrograms bin;
+    const std::string log = bin / "mail.log";
+    bin.Add("xdg-email", "sleep 1; for a in \"$@\"; do echo \"$a\" >> '" + log + "'; done");
+    auto rapport = BoundList(1);
     report::ExportOptions& options = rapport->GetExportOptions();
     options.destination = report::ExportToMail;
     options.diskFileName = dir.filePath("test.pdf");
     options.mailSubject = "Sujet : ";
-    for (const char* refused : {"-x@exemple.fr", "sans-arobase", "a b@exemple.fr", "a@@b", "@b",
-                                "a@b\n--attach=/etc/passwd"}) {
+    for (const char* refused :
+         {"-x@exemple.fr", "sans-arobase", "a b@exemple.fr", "a@@b", "@b",
+          "a@b\n--attach=/etc/passwd", "mailto:a@exemple.fr", "MAILTO:a@exemple.fr",
+          "a@exemple.fr;-x@exemple.fr", "a@exemple.fr, b c@exemple.fr",
+          "a@exemple.fr,\tb@exemple.fr", "a@exemple.fr;mailto:b@exemple.fr", " ; ,", ""}) {
         options.mailToList = refused;
         EXPECT_EQ(ErrorOf([&] { rapport->Export(); }), report::ErrMail) << refused;
     }
-    EXPECT_FALSE(QFile::exists(log));
-    options.mailToList = "achats@exemple.fr";
-    rapport->Export();
-    QFile f(log);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts),
-              QStringList({"--subject", "Sujet : ", "--attach", dir.filePath("test.pdf"),
-                           "achats@exemple.fr"}));
+    options.mailToList = "achats@exemple.fr; qualite@exemple.fr ,magasin@exemple.fr;";
+    bool failed = false;
+    const auto start = std::chrono::steady_clock::now();
+    rapport->Export([&](const vb::Error&) { failed = true; });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500))
+        << "the call waited for the mail program";
     EXPECT_TRUE(PdfText(dir.filePath("test.pdf")).contains("Gants"));
+    rapport.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromStdString(log)); }, 10000));
+    QTest::qWait(200); // the mail program's end comes back, a success: nothing is said
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(QString::fromStdString(ReadFile(log)).split('\n', Qt::SkipEmptyParts),
+              QStringList({"--subject", "Sujet : ", "--attach", dir.filePath("test.pdf"),
+                           "achats@exemple.fr", "qualite@exemple.fr", "magasin@exemple.fr"}));
+}
 
-    // No mail client: a clear error, not a success.
-    QFile::remove(script);
-    qputenv("PATH", bin.toUtf8());
-    EXPECT_EQ(ErrorOf([&] { rapport->Export(); }), report::ErrMail);
-    qputenv("PATH", path);
+// A mail program that fails after the call returned is told when it fails; a missing one at
+// once. Either names the PDF file, to be attached by hand.
+TEST_F(ReportEngine, AFailingMailProgramIsToldWithTheFile)
+{
+    auto rapport = BoundList(1);
+    report::ExportOptions& options = rapport->GetExportOptions();
+    options.destination = report::ExportToMail;
+    options.diskFileName = dir.filePath("test.pdf");
+    options.mailToList = "achats@exemple.fr";
+    {
+        FakePrograms bin;
+        bin.Add("xdg-email", "sleep 0.5; exit 3");
+        std::optional<vb::Error> failure;
+        rapport->Export([&](const vb::Error& e) { failure = e; });
+        EXPECT_FALSE(failure) << "said before the mail program ended";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return failure.has_value(); }, 10000));
+        EXPECT_EQ(failure->Number(), report::ErrMail);
+        const QString text = QString::fromStdString(failure->Description());
+        EXPECT_TRUE(text.contains("code 3") && text.contains(dir.filePath("test.pdf")))
+            << text.toStdString();
+    }
+    FakePrograms none(true);
+    try {
+        rapport->Export([](const vb::Error&) { ADD_FAILURE() << "told later"; });
+        ADD_FAILURE() << "no mail program, and nothing said";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), report::ErrMail);
+        EXPECT_TRUE(QString::fromStdString(e.Description()).contains(dir.filePath("test.pdf")));
+    }
+}
+
+// The print dialog offers the report's pages; a chosen range prints only those pages, as a job
+// named with the report's title.
+TEST_F(ReportEngine, PrintsTheChosenPagesAsAJobNamedWithItsTitle)
+{
+    auto rapport = BoundList(150);
+    const int pages = rapport->PageCount();
+    ASSERT_GT(pages, 3);
+    report::ReportViewer viewer;
+    viewer.SetReportSource(rapport);
+    report::testing::PrintDialogSeen seen;
+    const QString some = dir.filePath("pages.pdf"), all = dir.filePath("toutes.pdf");
+    report::testing::AnswerPrintDialog(seen, some, 2, 3);
+    viewer.PrintReport();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(std::make_pair(seen.minPage, seen.maxPage), std::make_pair(1, pages));
+    EXPECT_EQ(std::make_pair(seen.from, seen.to), std::make_pair(1, pages));
+    EXPECT_EQ(PdfPages(some), 2);
+    const QString text = PdfText(some);
+    EXPECT_TRUE(text.contains(QString("Page 2 / %1").arg(pages)) &&
+                text.contains(QString("Page 3 / %1").arg(pages)) &&
+                !text.contains(QString("Page 1 / %1").arg(pages)))
+        << text.toStdString();
+    EXPECT_EQ(PdfInfo(some, "Title"), "Essai de rapport");
+
+    report::testing::AnswerPrintDialog(seen, all);
+    viewer.PrintReport();
+    EXPECT_EQ(PdfPages(all), pages);
+}
+
+// A print that cannot happen raises the reason in French; from the viewer, it is told through
+// its signal (the program goes on).
+TEST_F(ReportEngine, APrintThatDoesNotHappenIsSaid)
+{
+    auto rapport = BoundList(1);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = Write("dossier", "a file, not a folder") + "/imprime.pdf";
+    printer.setOutputFileName(file);
+    try {
+        rapport->Print(printer);
+        ADD_FAILURE() << "printed nowhere, and nothing said";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), report::ErrExport);
+        EXPECT_EQ(QString::fromStdString(e.Description()),
+                  "Le rapport n'a pas été imprimé : le fichier " + file +
+                      " ne peut pas être écrit.");
+    }
+
+    // Through the viewer: the file's folder goes between the dialog and the print.
+    report::ReportViewer viewer;
+    viewer.SetReportSource(rapport);
+    QStringList told;
+    QObject::connect(&viewer, &report::ReportViewer::printFailed,
+                     [&](const QString& why) { told << why; });
+    report::testing::PrintDialogSeen seen;
+    QDir(dir.path()).mkpath("parti");
+    const QString gone = dir.filePath("parti/imprime.pdf");
+    report::testing::AnswerPrintDialog(seen, gone, 0, 0, [&] {
+        QDir(dir.filePath("parti")).removeRecursively();
+        Write("parti", "a file, not a folder");
+    });
+    viewer.PrintReport();
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(told, QStringList({"Le rapport n'a pas été imprimé : le fichier " + gone +
+                                 " ne peut pas être écrit."}));
 }
 
 } // namespace
