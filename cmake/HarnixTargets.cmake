@@ -81,9 +81,10 @@ endfunction()
 
 # Tests keep what Qt and the registry store write (dialog histories, hives) in the build tree,
 # never in the user's own configuration, and so their temporary files and folders, those of
-# their child processes included: each test process runs through cmake/test-tmpdir.sh with a
-# TMPDIR of its own under the build tree's test-tmp, removed when it ends, so that two ctest
-# runs on one tree never meet; the set-up test (tests/CMakeLists.txt) removes only the folders
+# their child processes included: each test process runs through cmake/test-tmpdir.sh in a
+# folder of its own under the build tree's test-tmp, which is also its TMPDIR, removed when it
+# ends, so that two ctest runs on one tree never meet and nothing a test writes to its current
+# folder stays; the set-up test (tests/CMakeLists.txt) removes only the folders
 # of processes that have ended. They run in the C locale and in UTC whatever the
 # developer's desktop uses; a test that needs a language or a zone sets it itself, and no
 # LC_ALL or LC_MESSAGES of the desktop then overrides what it sets. Under the sanitizers leak
