@@ -5,12 +5,11 @@ function(harnix_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${HARNIX_WERROR}>:-Werror>)
 endfunction()
 
-# harnix_library(name SOURCES ... [DEPS ...] [SHARED] [WINDOWS | SHELL])
+# harnix_library(name SOURCES ... [DEPS ...] [SHARED])
 # One library per folder; its headers are included as "folder/Header.h" from the tree root.
-# WINDOWS marks a subsystem's window library, which links no other subsystem's; SHELL the main
-# window's, which assembles them. The architecture test reads the mark (HARNIX_ROLE).
+# Its folder gives its place in the layering (cmake/Architecture.cmake).
 function(harnix_library name)
-  cmake_parse_arguments(ARG "SHARED;WINDOWS;SHELL" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS" ${ARGN})
   if(ARG_SHARED)
     add_library(${name} SHARED ${ARG_SOURCES})
   else()
@@ -21,11 +20,6 @@ function(harnix_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
   harnix_warnings(${name})
-  if(ARG_WINDOWS)
-    set_target_properties(${name} PROPERTIES HARNIX_ROLE windows)
-  elseif(ARG_SHELL)
-    set_target_properties(${name} PROPERTIES HARNIX_ROLE shell)
-  endif()
 endfunction()
 
 # harnix_test(name SOURCES ... [DEPS ...] [DISPLAY] [OWN_MAIN] [TIMEOUT seconds])
@@ -87,9 +81,10 @@ endfunction()
 
 # Tests keep what Qt and the registry store write (dialog histories, hives) in the build tree,
 # never in the user's own configuration, and so their temporary files and folders, those of
-# their child processes included: each test process runs through cmake/test-tmpdir.sh with a
-# TMPDIR of its own under the build tree's test-tmp, removed when it ends, so that two ctest
-# runs on one tree never meet; the set-up test (tests/CMakeLists.txt) removes only the folders
+# their child processes included: each test process runs through cmake/test-tmpdir.sh in a
+# folder of its own under the build tree's test-tmp, which is also its TMPDIR, removed when it
+# ends, so that two ctest runs on one tree never meet and nothing a test writes to its current
+# folder stays; the set-up test (tests/CMakeLists.txt) removes only the folders
 # of processes that have ended. They run in the C locale and in UTC whatever the
 # developer's desktop uses; a test that needs a language or a zone sets it itself, and no
 # LC_ALL or LC_MESSAGES of the desktop then overrides what it sets. Under the sanitizers leak

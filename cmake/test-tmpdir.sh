@@ -2,8 +2,10 @@
 # The tests' temporary folders: each test process has one of its own under BASE, named by the
 # process number of the run that made it, so that two ctest runs on one build tree never share
 # or remove each other's files.
-#   test-tmpdir.sh run BASE PROGRAM ARGS...  runs the program with TMPDIR=BASE/<number>, made
-#                                            empty first and removed when the program ends
+#   test-tmpdir.sh run BASE PROGRAM ARGS...  runs the program in BASE/<number>, its TMPDIR as
+#                                            well, made empty first and removed when the program
+#                                            ends: what a test writes to its current folder
+#                                            goes with it
 #   test-tmpdir.sh display BASE PROGRAM ARGS...  the same under a virtual display of its own, of
 #                                            HARNIX_TEST_SCREEN (1280x1024x24 unless set);
 #                                            xvfb-run keeps its files in the system's temporary
@@ -17,7 +19,7 @@ shift 2
 case "$mode" in
 run | display)
   folder="$base/$$"
-  rm -rf "$folder" && mkdir -p "$folder" || exit 1
+  rm -rf "$folder" && mkdir -p "$folder" && cd "$folder" || exit 1
   if [ "$mode" = display ]; then
     env -u TMPDIR xvfb-run -a -s "-noreset -screen 0 ${HARNIX_TEST_SCREEN:-1280x1024x24}" \
       env TMPDIR="$folder" "$@"

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Configures and builds a broken tree of fixtures/ with the project's own CMake helpers, runs
 the architecture check on it, and passes when the check fails with exactly the problems the
-tree's file `expected` lists.
+tree's file `expected` lists. A tree with a file `unbuilt` is configured only.
 
 Usage: expect_failure.py CHECK FIXTURE_DIR
 """
@@ -27,7 +27,8 @@ def main(check, fixture):
     with tempfile.TemporaryDirectory(prefix="architecture-") as build:
         run(["cmake", "-S", fixture, "-B", build, "-G", "Ninja", f"-DHARNIX_CMAKE_DIR={CMAKE_DIR}",
              f"-DCMAKE_PROJECT_INCLUDE={os.path.join(HERE, 'Fixture.cmake')}"])
-        run(["cmake", "--build", build])
+        if not os.path.exists(os.path.join(fixture, "unbuilt")):
+            run(["cmake", "--build", build])
         checked = subprocess.run([sys.executable, check, fixture, build], capture_output=True,
                                  text=True)
     found = checked.stdout.splitlines()[:-1]  # the last line counts the targets and problems

@@ -1,6 +1,6 @@
 // Scanning an article's picture: the scanner window over SANE's test backend (enabled by
-// SANE_CONFIG_DIR: two virtual scanners drawing a 157 x 196 colour pattern), opened from the
-// article window.
+// SANE_CONFIG_DIR, tests/platform/scan/TestScanners.h: two virtual scanners drawing a 157 x 196
+// colour pattern), opened from the article window.
 
 #include "ImagesFixture.h"
 
@@ -10,6 +10,7 @@
 #include "platform/forms/Registry.h"
 #include "platform/forms/testing/Drive.h"
 #include "platform/scan/Twain.h"
+#include "tests/platform/scan/TestScanners.h"
 
 #include <QClipboard>
 #include <QDir>

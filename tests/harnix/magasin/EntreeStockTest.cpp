@@ -7,6 +7,7 @@
 
 #include "platform/ado/Recordset.h"
 #include "platform/vb/DateTime.h"
+#include "platform/win/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,15 @@ protected:
     database::testing::ZadFixture zad;
     ado::Recordset article;
 
+    // The receipt is dated today: the day stays the one the test reads.
     void SetUp() override
     {
+        win::Clock::Freeze();
         article = database::testing::OpenRecordset(zad.Connection(), "ArticleEnStock");
         article.Find("[Reference]=1000");
         ASSERT_FALSE(article.Eof());
     }
+    void TearDown() override { win::Clock::Reset(); }
 
     std::string Stocke(const std::string& sql)
     {

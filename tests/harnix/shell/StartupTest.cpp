@@ -21,12 +21,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 using shelltest::Programme;
 
 namespace {
+
+// The program and the test run on the X display's own windows, whose captions the test reads,
+// started by ctest or directly (the window tests' main would otherwise choose the offscreen
+// platform, and the program inherit it).
+[[maybe_unused]] const bool surLEcran = ::setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
 
 constexpr const char* Principale = "Gestion de";
 

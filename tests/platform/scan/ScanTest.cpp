@@ -5,14 +5,17 @@
 #include "platform/forms/testing/Dialogs.h"
 #include "platform/forms/testing/Drive.h"
 #include "platform/scan/Twain.h"
+#include "tests/platform/scan/TestScanners.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <malloc.h>
+#include <string>
 
 namespace {
 
@@ -21,6 +24,14 @@ namespace {
 // Loaded once more here and never unloaded, the backend keeps its name in a leak report, so that
 // the sanitizer build's suppression for it applies and every other leak still counts.
 [[maybe_unused]] void* const testBackend = dlopen(SANE_TEST_BACKEND, RTLD_NOW | RTLD_NODELETE);
+
+// The cases without any scanner need a configuration of their own (ctest's test_scan_none):
+// started with the two scanners, the program leaves them out unless told otherwise.
+[[maybe_unused]] const bool withoutNoScanner = [] {
+    const char* folder = std::getenv("SANE_CONFIG_DIR");
+    return folder && std::string(folder) == SANE_TEST_CONFIG &&
+           ::setenv("GTEST_FILTER", "-NoScanner.*", 0) == 0;
+}();
 
 class ScanTest : public forms::testing::WindowTest
 {

@@ -217,10 +217,12 @@ TEST(SDateTime, TheEraIsTheDatesOwn)
     SetThreadLocale(0x409);
     EXPECT_STREQ(Utc(1990, 6, 1, 0, 0).Format("gg", STimeZone::Utc()).GetString(), "")
         << "a locale without eras gives no text";
+    // The Japanese locale compiled with the build (the machine may have none but C installed).
+    ::setenv("LOCPATH", HARNIX_TEST_LOCALES, 1);
     const locale_t japanese = newlocale(LC_ALL_MASK, "ja_JP.UTF-8", locale_t(0));
     if (!japanese) {
         SetThreadLocale(previous);
-        GTEST_SKIP() << "no Japanese locale (compile one with localedef into $LOCPATH)";
+        FAIL() << "no Japanese locale in " HARNIX_TEST_LOCALES;
     }
     freelocale(japanese);
     SetThreadLocale(0x411);
