@@ -9,6 +9,8 @@ struct Adapter
 {
     std::mutex lock;
     PortableServer::POA_ptr poa = PortableServer::POA::_nil();
+    // The ORB it was made under, held so that a later ORB is never taken for it.
+    CORBA::ORB_ptr orb = CORBA::ORB::_nil();
     bool destroyed = false;
 };
 Adapter& TheAdapter()
@@ -25,6 +27,14 @@ PortableServer::POA_ptr ListenerAdapter(CORBA::ORB_ptr orb)
     std::lock_guard guard(adapter.lock);
     if (adapter.destroyed)
         throw CORBA::OBJ_ADAPTER(0, CORBA::COMPLETED_NO);
+    // The host destroyed the ORB the adapter was made under, and the adapter with it: it is
+    // made again under the ORB of now.
+    if (!CORBA::is_nil(adapter.poa) && adapter.orb != orb) {
+        CORBA::release(adapter.poa);
+        CORBA::release(adapter.orb);
+        adapter.poa = PortableServer::POA::_nil();
+        adapter.orb = CORBA::ORB::_nil();
+    }
     if (CORBA::is_nil(adapter.poa)) {
         CORBA::Object_var rootObject = orb->resolve_initial_references("RootPOA");
         PortableServer::POA_var root = PortableServer::POA::_narrow(rootObject);
@@ -35,6 +45,7 @@ PortableServer::POA_ptr ListenerAdapter(CORBA::ORB_ptr orb)
         PortableServer::POAManager_var manager = poa->the_POAManager();
         manager->activate();
         adapter.poa = poa._retn();
+        adapter.orb = CORBA::ORB::_duplicate(orb);
     }
     return PortableServer::POA::_duplicate(adapter.poa);
 }
@@ -50,11 +61,14 @@ void DestroyListenerAdapter() noexcept
 {
     Adapter& adapter = TheAdapter();
     PortableServer::POA_ptr poa;
+    CORBA::ORB_var orb;
     {
         std::lock_guard guard(adapter.lock);
         adapter.destroyed = true;
         poa = adapter.poa;
+        orb = adapter.orb;
         adapter.poa = PortableServer::POA::_nil();
+        adapter.orb = CORBA::ORB::_nil();
     }
     if (CORBA::is_nil(poa))
         return;
