@@ -1,11 +1,14 @@
 // The error-report component: an in-process server with one class. It renders the caller's
 // message list (read in place) and the supplementary batch information as text and makes it
-// the calling thread's error information: the description is each message as its identifier
-// with its arguments in parentheses, one message a line; the source is the reporting class
-// and the GUID the failing interface.
+// the calling thread's error information: the description is each message's text from the
+// strings library (found as the diagnostics library finds it), or its identifier with its
+// arguments in parentheses when there is none, one message a line; the source is the reporting
+// class and the GUID the failing interface.
 
 #include "platform/com/Atl.h"
 #include "platform/errorreport/ErrorReport.h"
+#include "vardex/support/sresmanager.h"
+#include "vardex/support/sresstring.h"
 
 #include <cstdio>
 #include <string>
@@ -15,35 +18,57 @@ namespace {
 
 using Entry = MessageListView::Entry;
 
-// The message at p and its arguments, "id(argument, ...)"; p moves past them. The arguments
-// are walked with a stack of their counts, not by recursion: a list may nest without limit.
+// One message: its text from the strings library, its placeholders filled with the arguments;
+// without a text, its identifier with the arguments in parentheses.
+std::string RenderOne(int32_t msgId, const std::vector<std::string>& arguments)
+{
+    if (!LoadString(uint32_t(msgId)).IsEmpty()) {
+        sresstring message{uint32_t(msgId)};
+        for (const std::string& argument : arguments)
+            message.AddArgument(argument.c_str());
+        return message.Format().GetString();
+    }
+    std::string text = std::to_string(msgId);
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        text += (i == 0 ? "(" : ", ") + arguments[i];
+    if (!arguments.empty())
+        text += ')';
+    return text;
+}
+
+// The message at p and its arguments; p moves past them. The arguments are walked with a stack
+// of the messages begun, not by recursion: a list may nest without limit.
 std::string RenderMessage(const Entry*& p, const Entry* end)
 {
-    std::string text;
-    std::vector<int> open; // the arguments still to come of each message begun
+    struct Open
+    {
+        int32_t msgId;
+        int left; // the arguments still to come
+        std::vector<std::string> arguments;
+    };
+    std::vector<Open> open;
     for (;;) {
         const Entry& entry = *p++;
+        std::string done;
         if (entry.kind == 1) {
-            text += entry.Text();
+            done = entry.Text();
+        } else if (entry.numStrings > 0 && p < end) {
+            open.push_back({entry.msgId, entry.numStrings, {}});
+            continue;
         } else {
-            text += std::to_string(entry.msgId);
-            if (entry.numStrings > 0 && p < end) {
-                text += '(';
-                open.push_back(entry.numStrings);
-                continue;
-            }
+            done = RenderOne(entry.msgId, {});
         }
         // An argument is complete: the next one follows, or its message ends.
-        while (!open.empty()) {
-            if (--open.back() > 0 && p < end) {
-                text += ", ";
+        for (;;) {
+            if (open.empty())
+                return done;
+            Open& message = open.back();
+            message.arguments.push_back(std::move(done));
+            if (--message.left > 0 && p < end)
                 break;
-            }
-            text += ')';
+            done = RenderOne(message.msgId, message.arguments);
             open.pop_back();
         }
-        if (open.empty())
-            return text;
     }
 }
 
