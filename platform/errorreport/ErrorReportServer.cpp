@@ -11,6 +11,8 @@
 #include "vardex/support/sresstring.h"
 
 #include <cstdio>
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,57 +20,87 @@ namespace {
 
 using Entry = MessageListView::Entry;
 
-// One message: its text from the strings library, its placeholders filled with the arguments;
-// without a text, its identifier with the arguments in parentheses.
-std::string RenderOne(int32_t msgId, const std::vector<std::string>& arguments)
+// The texts of the identifiers met in one list, each looked up once.
+using Texts = std::map<int32_t, SString>;
+
+const SString& TextOf(Texts& texts, int32_t msgId)
 {
-    if (!LoadString(uint32_t(msgId)).IsEmpty()) {
-        sresstring message{uint32_t(msgId)};
-        for (const std::string& argument : arguments)
-            message.AddArgument(argument.c_str());
-        return message.Format().GetString();
-    }
-    std::string text = std::to_string(msgId);
-    for (std::size_t i = 0; i < arguments.size(); ++i)
-        text += (i == 0 ? "(" : ", ") + arguments[i];
-    if (!arguments.empty())
-        text += ')';
-    return text;
+    auto found = texts.find(msgId);
+    if (found == texts.end())
+        found = texts.emplace(msgId, LoadString(uint32_t(msgId))).first;
+    return found->second;
 }
 
-// The message at p and its arguments; p moves past them. The arguments are walked with a stack
-// of the messages begun, not by recursion: a list may nest without limit.
-std::string RenderMessage(const Entry*& p, const Entry* end)
+// The message at p and its arguments; p moves past them. A message with a text from the strings
+// library reads as that text, its placeholders filled with its arguments; one without reads as
+// its identifier with its arguments in parentheses, written in place as they come. The arguments
+// are walked with a stack of the messages begun, not by recursion: a list may nest without
+// limit.
+std::string RenderMessage(Texts& texts, const Entry*& p, const Entry* end)
 {
     struct Open
     {
         int32_t msgId;
-        int left; // the arguments still to come
+        int left;            // the arguments still to come
+        const SString* text; // null without a text
+        std::string* into;   // without a text: where it is written
+        std::string current; // with a text: the argument being made
         std::vector<std::string> arguments;
     };
-    std::vector<Open> open;
+    std::string out;
+    std::deque<Open> open; // its elements stay in place as it grows
+    auto sink = [&]() -> std::string& {
+        if (open.empty())
+            return out;
+        return open.back().text ? open.back().current : *open.back().into;
+    };
+    auto format = [](int32_t msgId, const SString& text,
+                     const std::vector<std::string>& arguments) {
+        sresstring message(uint32_t(msgId), text);
+        for (const std::string& argument : arguments)
+            message.AddArgument(argument.c_str());
+        return std::string(message.Format().GetString());
+    };
     for (;;) {
         const Entry& entry = *p++;
-        std::string done;
         if (entry.kind == 1) {
-            done = entry.Text();
-        } else if (entry.numStrings > 0 && p < end) {
-            open.push_back({entry.msgId, entry.numStrings, {}});
-            continue;
+            sink() += entry.Text();
         } else {
-            done = RenderOne(entry.msgId, {});
+            const SString& text = TextOf(texts, entry.msgId);
+            const bool hasText = !text.IsEmpty();
+            if (entry.numStrings > 0 && p < end) {
+                std::string* into = nullptr;
+                if (!hasText) {
+                    into = &sink();
+                    *into += std::to_string(entry.msgId) + '(';
+                }
+                open.push_back(
+                    {entry.msgId, entry.numStrings, hasText ? &text : nullptr, into, {}, {}});
+                continue;
+            }
+            sink() += hasText ? format(entry.msgId, text, {}) : std::to_string(entry.msgId);
         }
         // An argument is complete: the next one follows, or its message ends.
-        for (;;) {
-            if (open.empty())
-                return done;
+        while (!open.empty()) {
             Open& message = open.back();
-            message.arguments.push_back(std::move(done));
-            if (--message.left > 0 && p < end)
+            if (message.text)
+                message.arguments.push_back(std::move(message.current));
+            if (--message.left > 0 && p < end) {
+                if (!message.text)
+                    *message.into += ", ";
                 break;
-            done = RenderOne(message.msgId, message.arguments);
-            open.pop_back();
+            }
+            if (message.text) {
+                std::string done = format(message.msgId, *message.text, message.arguments);
+                open.pop_back();
+                sink() += done;
+            } else {
+                *message.into += ')';
+                open.pop_back();
+            }
         }
+        if (open.empty())
+            return out;
     }
 }
 
@@ -79,10 +111,11 @@ std::string RenderList(const MessageListHandle* handle)
         return {};
     const auto* list = static_cast<const MessageListView*>(handle->list);
     std::string text;
+    Texts texts;
     for (const Entry* p = list->first; p < list->end;) {
         if (!text.empty())
             text += '\n';
-        text += RenderMessage(p, list->end);
+        text += RenderMessage(texts, p, list->end);
     }
     return text;
 }
