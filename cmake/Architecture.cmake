@@ -6,7 +6,7 @@
 # their folders, each with its subfolders, so that a new folder under them is covered at once.
 # The ThreadSanitizer build holds the first set only.
 set(HARNIX_VARDEX_FOLDERS
-    "platform/(wintypes|com|jtc|registry|reslib|eventlog|stackwalk|version|errorreport)|vardex(/.*)?")
+    "platform/(wintypes|com|jtc|registry|reslib|eventlog|stackwalk|version)|vardex(/.*)?")
 set(HARNIX_THREAD_SANITIZED_FOLDERS "^(${HARNIX_VARDEX_FOLDERS})$")
 set(HARNIX_QT_FREE_FOLDERS "^(harnix/magasin|${HARNIX_VARDEX_FOLDERS})(/.*)?$")
 # The folders of harnix/ below the windows; the main window's folder assembles the windows; every

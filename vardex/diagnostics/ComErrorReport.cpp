@@ -30,18 +30,15 @@ IErrorReport* NewComponent()
     return SUCCEEDED(hr) ? component : nullptr;
 }
 
-// The instance that ReportComException shares, released when the library unloads.
+// The instance that ReportComException shares. Never destroyed, and the instance never
+// released: the library is never unloaded, and threads of the host may report a failure while the
+// process runs its exit steps, after the library's statics went.
 struct SharedComponent
 {
     // A mutex and a pointer rather than std::call_once: a failed creation is tried again on
     // the next call, which call_once leaves to an exception that some runtimes never reset.
     std::mutex lock;
     IErrorReport* component = nullptr;
-    ~SharedComponent()
-    {
-        if (component)
-            component->Release();
-    }
 
     // Null while it cannot be created; a later call tries again.
     IErrorReport* Get()
@@ -52,7 +49,11 @@ struct SharedComponent
         return component;
     }
 };
-SharedComponent g_shared;
+SharedComponent& Shared()
+{
+    static auto* shared = new SharedComponent;
+    return *shared;
+}
 
 // The batch lists as the component expects them: an array of three arrays of item numbers.
 void BatchData(const SupplErrorInfo::ErrInfoBatch& batch, VARIANT* data)
@@ -105,7 +106,7 @@ HRESULT ReportComException(REFCLSID clsid, REFIID iid, const GenericClientExcept
         state = GenericClientException::UnknownSupplInfo;
         break;
     }
-    IErrorReport* component = g_shared.Get();
+    IErrorReport* component = Shared().Get();
     if (!component)
         return FallbackResult(e.GetHResult());
     MessageListHandle handle;

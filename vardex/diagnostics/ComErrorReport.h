@@ -10,5 +10,5 @@
 HRESULT ReportComError(REFCLSID clsid, REFIID iid, int32_t msgId, const SIArray<SString>& args,
                        HRESULT hr);
 // A caught client exception, with its supplementary information; one component instance,
-// created on first use, serves every call.
+// created on first use and kept for good, serves every call.
 HRESULT ReportComException(REFCLSID clsid, REFIID iid, const GenericClientException& e);

@@ -69,10 +69,12 @@ bool EnterRelay()
     return true;
 }
 
+// Wakes the end at each of the last two: the end waits for none left, or, begun on a relay,
+// for its own one.
 void LeaveRelay()
 {
     std::lock_guard guard(Relays().lock);
-    if (--Relays().alive == 0)
+    if (--Relays().alive <= 1)
         Relays().ended.notify_all();
 }
 

@@ -6,8 +6,9 @@
 
 #include <omniORB4/CORBA.h>
 
-// The adapter, made on first need; throws the ORB's exceptions when it cannot be had (the ORB
-// destroyed, or the end begun).
+// The adapter under orb, made on first need and again when orb is not the ORB it was made under
+// (the host destroyed that one and an ORB was started again); throws the ORB's exceptions when
+// it cannot be had (orb destroyed, or the end begun).
 PortableServer::POA_ptr ListenerAdapter(CORBA::ORB_ptr orb);
 // The adapter if it was made and not destroyed; nil otherwise.
 PortableServer::POA_ptr ExistingListenerAdapter();

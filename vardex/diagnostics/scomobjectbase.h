@@ -57,6 +57,9 @@ HRESULT SComCall(const SComObjectBase& object, REFCLSID clsid, REFIID iid, Body&
         try {
             hr = body();
         } catch (const GenericClientException& e) {
+            // Not reported once the end began: what the report reaches may be going.
+            if (HRESULT refused = RefuseUnusable(clsid, iid); FAILED(refused))
+                return refused;
             hr = ReportComException(clsid, iid, e);
         }
         if (HRESULT refused = RefuseUnusable(clsid, iid); FAILED(refused))

@@ -3,7 +3,9 @@
 #include "vardex/support/sassert.h"
 #include "vardex/support/sresmanager.h"
 
-sresstring::sresstring(uint32_t id) : m_id(id), m_template(LoadString(id)) {}
+sresstring::sresstring(uint32_t id) : sresstring(id, LoadString(id)) {}
+
+sresstring::sresstring(uint32_t id, const SString& text) : m_id(id), m_template(text) {}
 
 sresstring& sresstring::AddArgument(const char* text)
 {

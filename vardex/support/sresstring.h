@@ -11,6 +11,8 @@ class sresstring
 {
 public:
     explicit sresstring(uint32_t id);
+    // The message of an identifier whose template was loaded before.
+    sresstring(uint32_t id, const SString& text);
 
     // Adds the next argument (%1 first).
     sresstring& AddArgument(const char* text);

@@ -121,6 +121,33 @@ TEST_F(ComErrorReport, ACaughtExceptionCarriesItsBatchToTheComponent)
                            "failed items: 1 2\nfailure codes: 80041E05 80041E06\nuntried items: 3");
 }
 
+// With the strings library named by the registry, each message reads as its text, its nested
+// messages and texts filling its placeholders; an identifier without a text stays a number.
+// In a fresh process: the strings library is looked for once in a process.
+TEST_F(ComErrorReport, TheComponentDescribesMessagesByTheirTexts)
+{
+    RegisterComponent();
+    writeText(HKEY_LOCAL_MACHINE, "Software\\Halvorn Software\\8.0\\Shared Tools\\Strings", "Path",
+              VARDEX_RESOURCE_DIR);
+    testing_support::ExpectInFreshProcess([] {
+        ::setenv("LANG", "en_US.UTF-8", 1);
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_MESSAGES");
+        using Entry = GenericClientException::message_union;
+        SIArray<Entry> messages;
+        for (const Entry& entry :
+             {Entry::Id(34402, 1), Entry::Id(33011, 1), Entry::Text(SString("x")), Entry::Id(7, 1),
+              Entry::Text(SString("y"))})
+            messages.Add(entry);
+        GenericClientException e(HRESULT(0x80040005), messages, SString("d"),
+                                 GenericClientException::NoSupplInfo, nullptr);
+        EXPECT_EQ(uint32_t(ReportComException(kClass, kInterface, e)), 0x80040005u);
+        EXPECT_EQ(ErrorInfo(), "{66666666-7777-8888-9999-AAAAAAAAAAAA} "
+                               "{11111111-2222-3333-4444-555555555555} The logging library "
+                               "Trace: x failed to take a record.\n7(y)");
+    });
+}
+
 // The component renders a list of any depth without recursion: lists reach it from any client.
 TEST_F(ComErrorReport, TheComponentRendersADeepListOnAFlatStack)
 {

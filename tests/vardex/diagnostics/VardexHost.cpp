@@ -25,6 +25,25 @@
 //   exit-in-call        prints "pause-server", waits for "paused" on its input, then calls
 //                       exit() while another thread waits in get_Topics, without a limit
 //   exit-in-listener    the listener calls exit() from within its first message
+//   exit-beside-relay   the listener holds the message "hold" for 150 ms and, from within any
+//                       other message, once "hold" is in, calls exit()
+//   late-exception      calls get_Topics once, prints "pause-server", waits for "paused", then
+//                       leaves a thread waiting in get_Topics and returns from main; a global's
+//                       destructor prints "slow-destructor" and lasts 1.2 s, in which the server
+//                       answers
+//   late-exception-exit as late-exception, another thread calling exit() instead of main
+//                       returning
+//   describe            connects with a reference that is none and prints the error description
+//   orb-renew           a CORBA host: it unregisters, destroys its ORB, starts another, then a
+//                       new object registers ("register-after-renew") and waits for a message
+//   orb-endpoint        a CORBA host starting its ORB before Vardex with the options
+//                       -ORBendPoint giop:tcp:127.0.0.1:$VARDEX_HOST_PORT; it prints
+//                       "listening", waits for its input, then ends as orb-before
+//   orb-endpoint-env    as orb-endpoint, the end point given in the environment (ORBendPoint)
+//                       and the host's ORB started after Vardex's
+// Both endpoint modes print SIGPIPE's disposition before Vardex's first call and after it
+// ("sigpipe BEFORE AFTER") before "listening".
+// A fourth argument names a library the host loads before anything else.
 // Each line it prints is "what result": the test reads them.
 //
 // Under AddressSanitizer a forked child inherits the sanitizer's allocator locks as the parent's
@@ -46,14 +65,17 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -95,9 +117,24 @@ std::string ErrorText()
 class Listener : public StaticListener
 {
 public:
-    HRESULT DiagnosticsMessage(BSTR, SHORT, BSTR) override
+    HRESULT DiagnosticsMessage(BSTR, SHORT, BSTR text) override
     {
         if (exits) {
+            Say("listener-exits");
+            std::exit(0);
+        }
+        if (besideRelay) {
+            const std::string message = com::utf8FromUtf16(com::bstrView(text));
+            std::unique_lock guard(m_lock);
+            if (message == "hold") {
+                m_holding = true;
+                m_changed.notify_all();
+                guard.unlock();
+                std::this_thread::sleep_for(150ms);
+                return S_OK;
+            }
+            m_changed.wait(guard, [&] { return m_holding; });
+            guard.unlock();
             Say("listener-exits");
             std::exit(0);
         }
@@ -131,8 +168,10 @@ public:
 
     std::atomic<bool> slow{false};
     std::atomic<bool> exits{false};
+    std::atomic<bool> besideRelay{false};
 
 private:
+    bool m_holding = false;
     std::mutex m_lock;
     std::condition_variable m_changed;
     int m_messages = 0;
@@ -181,10 +220,15 @@ struct HostOrb
     std::thread runner;
     std::atomic<bool> runReturned{false};
 
-    void Start(const char* reference)
+    // options: the ORB's own, as a host's command line gives them.
+    void Start(const char* reference, std::vector<std::string> options = {})
     {
-        int argc = 0;
-        orb = CORBA::ORB_init(argc, nullptr, "");
+        std::vector<char*> arguments = {const_cast<char*>("vardexorbhost")};
+        for (std::string& option : options)
+            arguments.push_back(option.data());
+        arguments.push_back(nullptr);
+        int argc = int(arguments.size()) - 1;
+        orb = CORBA::ORB_init(argc, arguments.data(), "");
         CORBA::Object_var object = orb->string_to_object(reference);
         factory = ImplServ::QuollFactory::_narrow(object);
         runner = std::thread([this] {
@@ -230,6 +274,56 @@ struct Holder
         Say("released-at-exit");
     }
 } g_holder;
+
+// A host global whose destructor takes its time, after main returned and Vardex's end began.
+struct SlowGlobal
+{
+    bool active = false;
+    ~SlowGlobal()
+    {
+        if (!active)
+            return;
+        Say("slow-destructor");
+        std::this_thread::sleep_for(1200ms);
+    }
+} g_slowGlobal;
+
+// Waits for the test's "paused" (the server stopped), then leaves a thread waiting in
+// get_Topics, without a limit, which says what it got if it returns.
+bool LeaveCallWaiting(ISDiagnostics* calling)
+{
+    Say("pause-server");
+    char answer[16];
+    if (!std::fgets(answer, sizeof answer, stdin) || std::string(answer) != "paused\n")
+        return false;
+    std::thread([calling] {
+        CComPtr<ISTopics> topics;
+        const HRESULT hr = calling->get_Topics(&topics);
+        Say("get_Topics " + Hex(hr) + " " + ErrorText());
+    }).detach();
+    std::this_thread::sleep_for(300ms);
+    return true;
+}
+
+// A description's whole text, on one line.
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n')
+            c = ' ';
+    return text;
+}
+
+const char* SigpipeDisposition()
+{
+    struct sigaction current
+    {
+    };
+    ::sigaction(SIGPIPE, nullptr, &current);
+    return current.sa_handler == SIG_IGN   ? "ignored"
+           : current.sa_handler == SIG_DFL ? "default"
+                                           : "handled";
+}
 
 // In the child: one line per call, with its result, its time and its error text.
 template <class Call> void TryInChild(const char* name, Call call)
@@ -316,55 +410,81 @@ void ForkUnderFlood(ISDiagnostics* diagnostics, const char* reference)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
         return 2;
     const std::string mode = argv[1];
     const char* reference = argv[2];
+    if (argc == 4 && !::dlopen(argv[3], RTLD_NOW | RTLD_LOCAL)) {
+        Say(std::string("cannot-load ") + ::dlerror());
+        return 9;
+    }
 #ifdef __SANITIZE_ADDRESS__
     if (mode == "fork")
         ::setenv("ORBidleThreadTimeout", "3600", 1);
 #endif
-    if (mode == "exit-in-call")
+    const bool lateException = mode == "late-exception" || mode == "late-exception-exit";
+    if (mode == "exit-in-call" || lateException)
         ::setenv("VARDEX_CALL_TIMEOUT_MS", "0", 1);
 #ifdef VARDEX_CORBA_HOST
-    const bool orbBefore =
-        mode == "orb-before" || mode == "destroy-during" || mode == "destroy-at-exit";
+    const bool orbBefore = mode == "orb-before" || mode == "destroy-during" ||
+                           mode == "destroy-at-exit" || mode == "orb-renew";
     if (orbBefore)
         g_hostOrb.Start(reference);
+    if (mode == "orb-endpoint") {
+        const char* port = std::getenv("VARDEX_HOST_PORT");
+        g_hostOrb.Start(reference, {"-ORBendPoint", std::string("giop:tcp:127.0.0.1:") + port});
+    }
 #endif
+    const std::string sigpipeBefore = SigpipeDisposition();
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     CComPtr<ISDiagnostics> diagnostics = NewDiagnostics();
+    if (mode == "describe") {
+        const HRESULT hr = diagnostics ? Connect(diagnostics, "no reference") : E_FAIL;
+        Say("describe " + Hex(hr) + " " + OneLine(ErrorText()));
+        return 0;
+    }
     if (!diagnostics || FAILED(Connect(diagnostics, reference)))
         return 3;
     if (FAILED(diagnostics->RegisterProbeListener(&g_listener, NewTopics())))
         return 4;
+    const std::string sigpipeAfter = SigpipeDisposition();
 #ifdef VARDEX_CORBA_HOST
-    if (mode == "orb-after")
+    if (mode == "orb-after" || mode == "orb-endpoint-env")
         g_hostOrb.Start(reference);
 #endif
     g_listener.slow = mode == "slow";
     g_listener.exits = mode == "exit-in-listener";
+    g_listener.besideRelay = mode == "exit-beside-relay";
     // The listener's exit reads no global main wrote (it runs on a relay thread).
-    if (mode == "never-released" || mode == "destroy-at-exit" || mode == "exit-in-listener")
+    if (mode == "never-released" || mode == "destroy-at-exit" || mode == "exit-in-listener" ||
+        mode == "exit-beside-relay" || lateException)
         g_neverReleased = diagnostics.Detach();
-    else if (mode != "destroy-during")
+    else if (mode != "destroy-during" && mode != "orb-renew")
         g_holder.diagnostics = diagnostics;
     Say("registered");
     if (mode == "exit-in-call") {
-        Say("pause-server");
-        char answer[16];
-        if (!std::fgets(answer, sizeof answer, stdin) || std::string(answer) != "paused\n")
+        if (!LeaveCallWaiting(diagnostics))
             return 6;
-        ISDiagnostics* calling = diagnostics;
-        std::thread([calling] {
-            CComPtr<ISTopics> topics;
-            Say("get_Topics " + Hex(calling->get_Topics(&topics)));
-        }).detach();
-        std::this_thread::sleep_for(300ms);
         Say("exiting");
         std::exit(0);
     }
-    if (mode == "exit-in-listener") {
+    if (lateException) {
+        // A failure reported before: the report's component is made by then.
+        CComPtr<ISTopics> topics;
+        Say("get_Topics-before " + Hex(g_neverReleased->get_Topics(&topics)));
+        if (!LeaveCallWaiting(g_neverReleased))
+            return 6;
+        g_slowGlobal.active = true;
+        if (mode == "late-exception") {
+            Say("main-returns");
+            return 0;
+        }
+        std::thread([] {
+            Say("exiting");
+            std::exit(0);
+        }).detach();
+    }
+    if (mode == "exit-in-listener" || mode == "exit-beside-relay" || lateException) {
         // Its main thread waits on its input, which nothing of the exit touches.
         char line[16];
         return std::fgets(line, sizeof line, stdin) ? 7 : 8;
@@ -378,6 +498,28 @@ int main(int argc, char** argv)
         g_hostOrb.CallAndDestroy();
         const HRESULT hr = diagnostics->UnregisterProbeListener();
         Say("unregister-after-destroy " + Hex(hr) + " " + ErrorText());
+    }
+    if (mode == "orb-renew") {
+        diagnostics->UnregisterProbeListener();
+        diagnostics.Release();
+        g_hostOrb.CallAndDestroy();
+        g_hostOrb.Start(reference);
+        CComPtr<ISDiagnostics> renewed = NewDiagnostics();
+        HRESULT hr = renewed ? Connect(renewed, reference) : E_FAIL;
+        if (SUCCEEDED(hr))
+            hr = renewed->RegisterProbeListener(&g_listener, NewTopics());
+        Say("register-after-renew " + Hex(hr) + " " + ErrorText());
+        if (SUCCEEDED(hr)) {
+            Say(std::string("message-after-renew ") + (g_listener.WaitFor(2) ? "yes" : "no"));
+            renewed->UnregisterProbeListener();
+        }
+    }
+    if (mode == "orb-endpoint" || mode == "orb-endpoint-env") {
+        Say("sigpipe " + sigpipeBefore + " " + sigpipeAfter);
+        Say("listening");
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 7;
     }
 #endif
     diagnostics.Release();

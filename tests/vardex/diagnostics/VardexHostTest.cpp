@@ -10,15 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -34,9 +39,10 @@ using Clock = std::chrono::steady_clock;
 // as leaked what only they held. Its calls and its exit are checked all the same. ThreadSanitizer's
 // own second of wait at a process's exit (atexit_sleep_ms) is left out of the host's, whose exit
 // is timed.
-std::vector<std::string> HostEnvironment(const std::string& mode)
+std::vector<std::string> HostEnvironment(const std::string& mode,
+                                         const std::vector<std::string>& extra)
 {
-    std::vector<std::string> environment;
+    std::vector<std::string> environment = extra;
     for (char** variable = environ; *variable; ++variable)
         environment.emplace_back(*variable);
     for (std::string& variable : environment) {
@@ -48,11 +54,19 @@ std::vector<std::string> HostEnvironment(const std::string& mode)
     return environment;
 }
 
+// What a run of the host gets besides its mode and the reference: a library it loads first, and
+// variables put before the test's own environment.
+struct HostExtras
+{
+    std::string library;
+    std::vector<std::string> environment;
+};
+
 // One run of the host program: its lines as they come, then its end.
 class Host
 {
 public:
-    Host(const std::string& mode, const std::string& reference)
+    Host(const std::string& mode, const std::string& reference, const HostExtras& extras = {})
     {
         char pattern[] = "/tmp/vardexhost-stderr-XXXXXX";
         m_errors = ::mkstemp(pattern);
@@ -61,7 +75,7 @@ public:
         int output[2];
         EXPECT_EQ(::pipe(input), 0);
         EXPECT_EQ(::pipe(output), 0);
-        std::vector<std::string> environment = HostEnvironment(mode);
+        std::vector<std::string> environment = HostEnvironment(mode, extras.environment);
         std::vector<char*> variables;
         for (std::string& variable : environment)
             variables.push_back(variable.data());
@@ -70,16 +84,21 @@ public:
         const char* program = mode.starts_with("orb-") || mode.starts_with("destroy-")
                                   ? VARDEX_ORB_HOST
                                   : VARDEX_HOST;
-        char* arguments[] = {const_cast<char*>(program), const_cast<char*>(mode.c_str()),
-                             const_cast<char*>(reference.c_str()), nullptr};
+        std::vector<char*> arguments = {const_cast<char*>(program), const_cast<char*>(mode.c_str()),
+                                        const_cast<char*>(reference.c_str())};
+        if (!extras.library.empty())
+            arguments.push_back(const_cast<char*>(extras.library.c_str()));
+        arguments.push_back(nullptr);
         m_pid = ::fork();
         if (m_pid == 0) {
+            // A program starts with SIGPIPE's default, which the test's own ORB changed.
+            ::signal(SIGPIPE, SIG_DFL);
             ::dup2(input[0], STDIN_FILENO);
             ::dup2(output[1], STDOUT_FILENO);
             ::dup2(m_errors, STDERR_FILENO);
             for (int end : {input[0], input[1], output[0], output[1]})
                 ::close(end);
-            ::execve(program, arguments, variables.data());
+            ::execve(program, arguments.data(), variables.data());
             ::_exit(127);
         }
         ::close(input[0]);
@@ -168,6 +187,39 @@ private:
     std::vector<std::string> m_lines;
 };
 
+// A TCP port of the loopback that nothing listens on now.
+int FreePort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+// Whether something accepts connections on the loopback's port.
+bool Reachable(int port)
+{
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(port));
+    const bool reached =
+        ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(client);
+    return reached;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
 // The words of a line.
 std::vector<std::string> Words(const std::string& line)
 {
@@ -223,15 +275,23 @@ protected:
     }
 
     // Runs the host up to its registration; the server then sends one message, or floods.
-    std::unique_ptr<Host> Run(const std::string& mode, bool flood)
+    std::unique_ptr<Host> Run(const std::string& mode, bool flood, const HostExtras& extras = {})
     {
-        auto host = std::make_unique<Host>(mode, m_server->FactoryReference());
+        auto host = std::make_unique<Host>(mode, m_server->FactoryReference(), extras);
         EXPECT_EQ(host->NextLine(), "registered") << host->Errors();
         if (flood)
             StartFlood();
         else
             m_server->Control()->sendMessage(L"SQL", 1, L"one");
         return host;
+    }
+
+    // A new server for the next host: the last one would keep its input open.
+    void RenewServer()
+    {
+        StopFlood();
+        m_server.reset();
+        m_server = std::make_unique<ServerDouble>(m_orb);
     }
 
     static void ExpectCleanEnd(Host& host, int status)
@@ -377,6 +437,133 @@ TEST_F(VardexHost, TheEndWaitsAtMostItsTwoSeconds)
         // Its own relay is not waited for: far less than the 2 s the others get.
         EXPECT_LT(Clock::now() - exiting, 1500ms);
         ExpectCleanEnd(*host, status);
+    }
+}
+
+// A listener that calls exit() while another relay is in the listener: the end waits for that
+// relay only, and ends once it returned (150 ms), each of ten times.
+TEST_F(VardexHost, ExitFromAListenerWaitsOnlyForTheOtherRelay)
+{
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        std::unique_ptr<Host> host = Run("exit-beside-relay", false);
+        m_server->Control()->sendMessage(L"SQL", 1, L"hold");
+        EXPECT_EQ(host->NextLine(), "listener-exits");
+        const Clock::time_point exiting = Clock::now();
+        const int status = host->WaitAtMost(10s);
+        EXPECT_LT(Clock::now() - exiting, 500ms);
+        ExpectCleanEnd(*host, status);
+        RenewServer();
+    }
+}
+
+// The server answers a call with an exception once the host's exit steps began, while a global
+// destructor of the host takes its time (Vardex's own statics gone by then): main returning, or
+// another thread calling exit(). The call answers that the process is ending and reaches nothing
+// of Vardex's that went; the host ends with status 0.
+TEST_F(VardexHost, ALateServerExceptionDuringTheExitReachesNothingThatWent)
+{
+    for (const std::string mode : {"late-exception", "late-exception-exit"}) {
+        SCOPED_TRACE(mode);
+        m_server->Control()->raiseOther("getTopics", "NO_PERMISSION");
+        std::unique_ptr<Host> host = Run(mode, false);
+        EXPECT_EQ(host->NextLine(), "get_Topics-before 0x80070005");
+        ASSERT_EQ(host->NextLine(), "pause-server");
+        m_server->Pause();
+        host->Tell("paused");
+        EXPECT_EQ(host->NextLine(), mode == "late-exception" ? "main-returns" : "exiting");
+        const Clock::time_point exiting = Clock::now();
+        EXPECT_EQ(host->NextLine(), "slow-destructor");
+        m_server->Resume();
+        const std::vector<std::string> lines = host->Rest();
+        const int status = host->WaitAtMost(10s);
+        EXPECT_LT(Clock::now() - exiting, 2500ms);
+        ExpectCleanEnd(*host, status);
+        EXPECT_TRUE(Contains(lines, "get_Topics 0x80004028 The process is ending: Vardex serves "
+                                    "no more calls."))
+            << ::testing::PrintToString(lines);
+        RenewServer();
+    }
+}
+
+// A host that loaded a library whose dynamic section is read-only, and that links the ORB: the
+// end reads which libraries it needs and ends cleanly.
+TEST_F(VardexHost, AHostWithAReadOnlyDynamicSectionEndsCleanly)
+{
+    std::unique_ptr<Host> host = Run("unregister-at-exit", false, {READ_ONLY_DYNAMIC_LIBRARY, {}});
+    EXPECT_EQ(host->NextLine(), "main-returns");
+    const Clock::time_point returned = Clock::now();
+    host->Rest();
+    const int status = host->WaitAtMost(10s);
+    EXPECT_LT(Clock::now() - returned, 2500ms);
+    ExpectCleanEnd(*host, status);
+}
+
+// A host that unregisters, destroys its ORB and starts another: a new Vardex object registers
+// under the ORB of now and receives the server's message.
+TEST_F(VardexHost, RegistrationsWorkUnderTheOrbAHostStartedAgain)
+{
+    std::unique_ptr<Host> host = Run("orb-renew", false);
+    EXPECT_EQ(host->NextLine(), "host-orb-running yes");
+    EXPECT_EQ(host->NextLine(), "host-call ready");
+    EXPECT_EQ(host->NextLine(), "host-orb-destroyed");
+    const std::string registered = host->NextLine();
+    EXPECT_EQ(registered, "register-after-renew 0x00000000 -");
+    if (registered.starts_with("register-after-renew 0x00000000"))
+        m_server->Control()->sendMessage(L"SQL", 1, L"again");
+    const std::vector<std::string> lines = host->Rest();
+    const int status = host->WaitAtMost(10s);
+    ExpectCleanEnd(*host, status);
+    EXPECT_TRUE(Contains(lines, "message-after-renew yes")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(Contains(lines, "main-returns")) << ::testing::PrintToString(lines);
+}
+
+// A host's own end point is kept in the two ways the README gives: the host starts its ORB with
+// its options before Vardex, or the options come from the ORB's environment, which Vardex's start
+// of the ORB reads too. The ORB's start leaves SIGPIPE ignored for the whole process.
+TEST_F(VardexHost, AHostKeepsItsOrbOptionsInTheReadmesOrder)
+{
+    for (const std::string mode : {"orb-endpoint", "orb-endpoint-env"}) {
+        SCOPED_TRACE(mode);
+        const std::string port = std::to_string(FreePort());
+        const std::string variable = mode == "orb-endpoint"
+                                         ? "VARDEX_HOST_PORT=" + port
+                                         : "ORBendPoint=giop:tcp:127.0.0.1:" + port;
+        std::unique_ptr<Host> host = Run(mode, false, {{}, {variable}});
+        if (mode == "orb-endpoint-env")
+            EXPECT_EQ(host->NextLine(), "sigpipe default ignored");
+        else
+            EXPECT_EQ(host->NextLine().substr(0, 7), "sigpipe");
+        ASSERT_EQ(host->NextLine(), "listening") << host->Errors();
+        EXPECT_TRUE(Reachable(std::stoi(port)));
+        host->Tell("go");
+        host->Rest();
+        const int status = host->WaitAtMost(10s);
+        ExpectCleanEnd(*host, status);
+        RenewServer();
+    }
+}
+
+// The README's steps: both components registered, the resource folder on the library search
+// path. A failure's description then reads as the message's text; without that folder it is the
+// message's number.
+TEST_F(VardexHost, ErrorDescriptionsReadAsTextAfterTheReadmesSteps)
+{
+    struct Case
+    {
+        std::vector<std::string> environment;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{std::string("LD_LIBRARY_PATH=") + VARDEX_RESOURCE_DIR},
+         "describe 0x80042A27 The report server's service factory could not be reached."},
+        {{}, "describe 0x80042A27 47014"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Host host("describe", m_server->FactoryReference(), {{}, c.environment});
+        EXPECT_EQ(host.NextLine(), c.expected) << host.Errors();
+        ExpectCleanEnd(host, host.WaitAtMost(10s));
     }
 }
 

@@ -1,13 +1,18 @@
 // The error-report component: an in-process server with one class. It renders the caller's
 // message list (read in place) and the supplementary batch information as text and makes it
-// the calling thread's error information: the description is each message as its identifier
-// with its arguments in parentheses, one message a line; the source is the reporting class
-// and the GUID the failing interface.
+// the calling thread's error information: the description is each message's text from the
+// strings library (found as the diagnostics library finds it), or its identifier with its
+// arguments in parentheses when there is none, one message a line; the source is the reporting
+// class and the GUID the failing interface.
 
 #include "platform/com/Atl.h"
 #include "platform/errorreport/ErrorReport.h"
+#include "vardex/support/sresmanager.h"
+#include "vardex/support/sresstring.h"
 
 #include <cstdio>
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,35 +20,87 @@ namespace {
 
 using Entry = MessageListView::Entry;
 
-// The message at p and its arguments, "id(argument, ...)"; p moves past them. The arguments
-// are walked with a stack of their counts, not by recursion: a list may nest without limit.
-std::string RenderMessage(const Entry*& p, const Entry* end)
+// The texts of the identifiers met in one list, each looked up once.
+using Texts = std::map<int32_t, SString>;
+
+const SString& TextOf(Texts& texts, int32_t msgId)
 {
-    std::string text;
-    std::vector<int> open; // the arguments still to come of each message begun
+    auto found = texts.find(msgId);
+    if (found == texts.end())
+        found = texts.emplace(msgId, LoadString(uint32_t(msgId))).first;
+    return found->second;
+}
+
+// The message at p and its arguments; p moves past them. A message with a text from the strings
+// library reads as that text, its placeholders filled with its arguments; one without reads as
+// its identifier with its arguments in parentheses, written in place as they come. The arguments
+// are walked with a stack of the messages begun, not by recursion: a list may nest without
+// limit.
+std::string RenderMessage(Texts& texts, const Entry*& p, const Entry* end)
+{
+    struct Open
+    {
+        int32_t msgId;
+        int left;            // the arguments still to come
+        const SString* text; // null without a text
+        std::string* into;   // without a text: where it is written
+        std::string current; // with a text: the argument being made
+        std::vector<std::string> arguments;
+    };
+    std::string out;
+    std::deque<Open> open; // its elements stay in place as it grows
+    auto sink = [&]() -> std::string& {
+        if (open.empty())
+            return out;
+        return open.back().text ? open.back().current : *open.back().into;
+    };
+    auto format = [](int32_t msgId, const SString& text,
+                     const std::vector<std::string>& arguments) {
+        sresstring message(uint32_t(msgId), text);
+        for (const std::string& argument : arguments)
+            message.AddArgument(argument.c_str());
+        return std::string(message.Format().GetString());
+    };
     for (;;) {
         const Entry& entry = *p++;
         if (entry.kind == 1) {
-            text += entry.Text();
+            sink() += entry.Text();
         } else {
-            text += std::to_string(entry.msgId);
+            const SString& text = TextOf(texts, entry.msgId);
+            const bool hasText = !text.IsEmpty();
             if (entry.numStrings > 0 && p < end) {
-                text += '(';
-                open.push_back(entry.numStrings);
+                std::string* into = nullptr;
+                if (!hasText) {
+                    into = &sink();
+                    *into += std::to_string(entry.msgId) + '(';
+                }
+                open.push_back(
+                    {entry.msgId, entry.numStrings, hasText ? &text : nullptr, into, {}, {}});
                 continue;
             }
+            sink() += hasText ? format(entry.msgId, text, {}) : std::to_string(entry.msgId);
         }
         // An argument is complete: the next one follows, or its message ends.
         while (!open.empty()) {
-            if (--open.back() > 0 && p < end) {
-                text += ", ";
+            Open& message = open.back();
+            if (message.text)
+                message.arguments.push_back(std::move(message.current));
+            if (--message.left > 0 && p < end) {
+                if (!message.text)
+                    *message.into += ", ";
                 break;
             }
-            text += ')';
-            open.pop_back();
+            if (message.text) {
+                std::string done = format(message.msgId, *message.text, message.arguments);
+                open.pop_back();
+                sink() += done;
+            } else {
+                *message.into += ')';
+                open.pop_back();
+            }
         }
         if (open.empty())
-            return text;
+            return out;
     }
 }
 
@@ -54,10 +111,11 @@ std::string RenderList(const MessageListHandle* handle)
         return {};
     const auto* list = static_cast<const MessageListView*>(handle->list);
     std::string text;
+    Texts texts;
     for (const Entry* p = list->first; p < list->end;) {
         if (!text.empty())
             text += '\n';
-        text += RenderMessage(p, list->end);
+        text += RenderMessage(texts, p, list->end);
     }
     return text;
 }
