@@ -65,7 +65,7 @@ SKIPPED = ("tests/architecture/fixtures",)
 # Headers that declare the interface of a library that its clients load with dlopen (a COM
 # server, the error-report module) rather than link.
 LOADED_INTERFACES = {
-    "platform/errorreport/ErrorReport.h",
+    "vardex/errorreport/ErrorReport.h",
     "vardex/diagnostics/VeltrixDiagnosticsLib.h",
 }
 # External libraries as a link line, a link option, an imported target or a file names them.

@@ -1,7 +1,7 @@
 #include "vardex/diagnostics/ComErrorReport.h"
 
 #include "platform/com/Atl.h"
-#include "platform/errorreport/ErrorReport.h"
+#include "vardex/errorreport/ErrorReport.h"
 #include "vardex/support/sassert.h"
 #include "vardex/support/ssafearray.h"
 

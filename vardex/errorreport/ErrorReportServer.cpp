@@ -6,7 +6,7 @@
 // class and the GUID the failing interface.
 
 #include "platform/com/Atl.h"
-#include "platform/errorreport/ErrorReport.h"
+#include "vardex/errorreport/ErrorReport.h"
 #include "vardex/support/sresmanager.h"
 #include "vardex/support/sresstring.h"
 

@@ -4,7 +4,7 @@
 
 #include "vardex/diagnostics/ComErrorReport.h"
 #include "platform/com/Atl.h"
-#include "platform/errorreport/ErrorReport.h"
+#include "vardex/errorreport/ErrorReport.h"
 #include "tests/platform/registry/RegistryFixture.h"
 #include "tests/platform/win/FreshProcess.h"
 #include "tests/vardex/support/AssertRecorder.h"
