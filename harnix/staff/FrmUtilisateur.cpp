@@ -5,6 +5,7 @@
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
 #include "harnix/magasin/CodeBadge.h"
+#include "harnix/magasin/MachinesAutorisees.h"
 #include "harnix/magasin/Salaries.h"
 #include "harnix/magasin/TaillesProfil.h"
 #include "harnix/staff/EuroKey.h"
@@ -681,7 +682,6 @@ void FrmUtilisateur::DBGrid1_ButtonClick(int colonne)
             OuvrirListe("select * from Machines order by NoMachine", commande);
         for (int k = 0; k < NbMachines; ++k)
             CheckBox1(k).hide();
-        std::array<bool, 101> autorisee{};
         const long nombre = machines.RecordCount();
         for (int k = 0; !machines.Eof() && k < NbMachines; ++k, machines.MoveNext()) {
             CheckBox1(k).setText(Q("Machine N° " + ConvertNullStr(machines["NoMachine"].Value()) +
@@ -694,17 +694,10 @@ void FrmUtilisateur::DBGrid1_ButtonClick(int colonne)
                             " premières machines peuvent être autorisées."),
                           forms::vbOKOnly + forms::vbExclamation, "Attention");
 
-        const std::string liste = ConvertNullStr(rs["MachineAutorise"].Value());
-        if (!liste.empty()) {
-            for (const std::string& morceau : vb::Split(liste, ",")) {
-                const int16_t numero = vb::CInt(morceau);
-                if (numero < 1 || numero > 100)
-                    vb::Raise(vb::ErrSubscript);
-                autorisee[size_t(numero)] = true;
-            }
-        }
+        const MachinesAutorisees::Autorisations autorisees =
+            MachinesAutorisees::Lire(rs["MachineAutorise"].Value());
         for (int k = 0; k < NbMachines; ++k)
-            CheckBox1(k).SetValue(autorisee[size_t(k + 1)] ? 1 : 0);
+            CheckBox1(k).SetValue(autorisees[size_t(k + 1)] ? 1 : 0);
         SSPanel2->show();
         SSPanel2->raise();
     } catch (const vb::Error& erreur) {
@@ -729,13 +722,11 @@ void FrmUtilisateur::CmdMachAutoriseSelec_Click()
 void FrmUtilisateur::CmdMachAuriseOK_Click()
 {
     try {
-        std::string liste;
-        for (int k = 0; k < NbMachines; ++k) {
-            if (CheckBox1(k).Value() == 1)
-                liste += (liste.empty() ? "" : ",") + std::to_string(k + 1);
-        }
+        MachinesAutorisees::Autorisations autorisees{};
+        for (int k = 0; k < NbMachines; ++k)
+            autorisees[size_t(k + 1)] = CheckBox1(k).Value() == 1;
         // Saved with the employee's row, as the register saves it.
-        rs["MachineAutorise"] = liste;
+        rs["MachineAutorise"] = MachinesAutorisees::Texte(autorisees);
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur("CmdMachAuriseOK_Click", erreur);
     }
