@@ -10,6 +10,7 @@
 #include "harnix/magasin/TaillesProfil.h"
 #include "harnix/staff/EuroKey.h"
 #include "harnix/staff/FenQuota.h"
+#include "harnix/staff/PanneauMachines.h"
 #include "harnix/staff/Saisie.h"
 #include "platform/ado/CurrentRow.h"
 #include "platform/ado/Text.h"
@@ -675,25 +676,8 @@ void FrmUtilisateur::DBGrid1_ButtonClick(int colonne)
 {
     if (colonne != ColonneAccesMachine)
         return;
-    ado::Command commande;
     try {
-        // Machine numbers are positions in the machines' own order.
-        ado::Recordset machines =
-            OuvrirListe("select * from Machines order by NoMachine", commande);
-        for (int k = 0; k < NbMachines; ++k)
-            CheckBox1(k).hide();
-        const long nombre = machines.RecordCount();
-        for (int k = 0; !machines.Eof() && k < NbMachines; ++k, machines.MoveNext()) {
-            CheckBox1(k).setText(Q("Machine N° " + ConvertNullStr(machines["NoMachine"].Value()) +
-                                   ": " + ConvertNullStr(machines["Location"].Value())));
-            CheckBox1(k).show();
-        }
-        machines.Close();
-        if (nombre > NbMachines)
-            forms::MsgBox(Q("Seules les " + std::to_string(NbMachines) +
-                            " premières machines peuvent être autorisées."),
-                          forms::vbOKOnly + forms::vbExclamation, "Attention");
-
+        PanneauMachines::Lister(cn, CheckBox1, "autorisées");
         const MachinesAutorisees::Autorisations autorisees =
             MachinesAutorisees::Lire(rs["MachineAutorise"].Value());
         for (int k = 0; k < NbMachines; ++k)
@@ -703,7 +687,6 @@ void FrmUtilisateur::DBGrid1_ButtonClick(int colonne)
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur(" DBGrid1_ButtonClick", erreur);
     }
-    commande.ReleaseConnection();
 }
 
 // A click in the grid hides the machines panel.
