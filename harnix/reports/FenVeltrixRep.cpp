@@ -113,11 +113,8 @@ bool FenVeltrixRep::ImprimerEtat2(const std::string& UnNom, const std::string& A
 
         auto ouvrir = [&](const std::string& texte) {
             ado::Command cmd;
-            cmd.SetActiveConnection(cn);
-            cmd.SetCommandText(texte);
             ado::Recordset rs;
-            rs.SetClientCursor(ado::adLockPessimistic);
-            rs.Open(cmd);
+            rs.OpenClient(cmd, cn, texte, ado::adLockPessimistic);
             ouverts.push_back(rs);
             return rs;
         };

@@ -165,11 +165,8 @@ FenDotation::FenDotation()
 ado::Recordset FenDotation::Ouvrir(ado::Connection& connexion, ado::Command& commande,
                                    const std::string& texte)
 {
-    commande.SetActiveConnection(connexion);
-    commande.SetCommandText(texte);
     ado::Recordset rs;
-    rs.SetClientCursor(ado::adLockOptimistic);
-    rs.Open(commande);
+    rs.OpenClient(commande, connexion, texte, ado::adLockOptimistic);
     return rs;
 }
 

@@ -235,10 +235,7 @@ void FrmUtilisateur::Form_Load()
         cn.Open(Global::ChaineConnexion);
         cn2.Open(Global::ChaineConnexion);
         cmdDetail.SetActiveConnection(cn2);
-        cmd.SetActiveConnection(cn);
-        cmd.SetCommandText("GrUtilisateur");
-        rs.SetClientCursor(ado::adLockOptimistic);
-        rs.Open(cmd);
+        rs.OpenClient(cmd, cn, "GrUtilisateur", ado::adLockOptimistic);
         data1->SetRecordset(rs);
         // The boxes' texts are saved into these columns: none takes more than its column holds.
         for (const auto& [champ, index] : ChampsBoites)
@@ -281,11 +278,8 @@ void FrmUtilisateur::Form_Unload(int& cancel)
 
 ado::Recordset FrmUtilisateur::OuvrirListe(const std::string& texte, ado::Command& commande)
 {
-    commande.SetActiveConnection(cn);
-    commande.SetCommandText(texte);
     ado::Recordset liste;
-    liste.SetClientCursor(ado::adLockOptimistic);
-    liste.Open(commande);
+    liste.OpenClient(commande, cn, texte, ado::adLockOptimistic);
     return liste;
 }
 

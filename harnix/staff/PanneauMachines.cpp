@@ -15,12 +15,10 @@ long Lister(const ado::Connection& cn, const std::function<QAbstractButton&(int)
             const std::string& usage)
 {
     ado::Command commande;
-    commande.SetActiveConnection(cn);
-    // Machine numbers are positions in the machines' own order.
-    commande.SetCommandText("select * from Machines order by NoMachine");
     ado::Recordset machines;
-    machines.SetClientCursor(ado::adLockOptimistic);
-    machines.Open(commande);
+    // Machine numbers are positions in the machines' own order.
+    machines.OpenClient(commande, cn, "select * from Machines order by NoMachine",
+                        ado::adLockOptimistic);
     for (int k = 0; k < NbMachines; ++k)
         boite(k).hide();
     const long nombre = machines.RecordCount();
