@@ -118,10 +118,7 @@ void FenFournisseur::Form_Load()
         }
     }
     cn.Open(Global::ChaineConnexion);
-    cmd.SetActiveConnection(cn);
-    cmd.SetCommandText("Fournisseur");
-    rs.SetClientCursor(ado::adLockOptimistic);
-    rs.Open(cmd);
+    rs.OpenClient(cmd, cn, "Fournisseur", ado::adLockOptimistic);
     data2->SetRecordset(rs);
 }
 
@@ -172,11 +169,8 @@ void FenFournisseur::CmdAdd_Click()
 {
     try {
         ado::Command cmdAjout;
-        cmdAjout.SetActiveConnection(cn);
-        cmdAjout.SetCommandText("Fournisseur");
         ado::Recordset ajout;
-        ajout.SetClientCursor(ado::adLockPessimistic);
-        ajout.Open(cmdAjout);
+        ajout.OpenClient(cmdAjout, cn, "Fournisseur", ado::adLockPessimistic);
         // A row left at No = 0 by an interrupted add goes first.
         if (ajout.RecordCount() > 0) {
             ajout.Find("No=0");

@@ -88,11 +88,8 @@ void FenTailles::Form_Load()
     FonctionUtilitaires::CentrerFenetre(*this);
     Move(Left(), Top(), 5820, 8910);
     cn.Open(Global::ChaineConnexion);
-    cmdFamilles.SetActiveConnection(cn);
     cmdTailles.SetActiveConnection(cn);
-    cmdFamilles.SetCommandText("Familles");
-    rsFamilles.SetClientCursor(ado::adLockOptimistic);
-    rsFamilles.Open(cmdFamilles);
+    rsFamilles.OpenClient(cmdFamilles, cn, "Familles", ado::adLockOptimistic);
     data1->SetRecordset(rsFamilles);
 }
 
@@ -159,13 +156,12 @@ void FenTailles::data2_MoveComplete()
 bool FenTailles::TailleExiste(const std::string& taille)
 {
     ado::Command cmd;
-    cmd.SetActiveConnection(cn);
-    cmd.SetCommandText("SELECT   TOP 100 PERCENT NoTaille, Taille, Ordre, NoFamille From Tailles "
-                       "Where (NoFamille " +
-                       ClauseFamille() + ") ORDER BY Ordre");
     ado::Recordset rs;
-    rs.SetClientCursor(ado::adLockOptimistic);
-    rs.Open(cmd);
+    rs.OpenClient(cmd, cn,
+                  "SELECT   TOP 100 PERCENT NoTaille, Taille, Ordre, NoFamille From Tailles "
+                  "Where (NoFamille " +
+                      ClauseFamille() + ") ORDER BY Ordre",
+                  ado::adLockOptimistic);
     bool trouve = false;
     if (rs.RecordCount() > 0) {
         rs.MoveFirst();

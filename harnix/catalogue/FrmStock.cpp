@@ -397,10 +397,7 @@ void FrmStock::Form_Load()
 
 void FrmStock::OuvrirTable(const std::string& texte, Jeu slot)
 {
-    cmd[slot].SetActiveConnection(cn);
-    cmd[slot].SetCommandText(texte);
-    rs[slot].SetClientCursor(ado::adLockPessimistic);
-    rs[slot].Open(cmd[slot]);
+    rs[slot].OpenClient(cmd[slot], cn, texte, ado::adLockPessimistic);
 }
 
 void FrmStock::Form_Activate()

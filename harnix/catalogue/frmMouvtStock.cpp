@@ -58,10 +58,7 @@ void frmMouvtStock::Form_Load()
     FonctionUtilitaires::CentrerFenetre(*this);
     try {
         cn.Open(Global::ChaineConnexion);
-        cmd.SetActiveConnection(cn);
-        cmd.SetCommandText("MouvementStock");
-        rs.SetClientCursor(ado::adLockPessimistic);
-        rs.Open(cmd);
+        rs.OpenClient(cmd, cn, "MouvementStock", ado::adLockPessimistic);
         Data1->SetRecordset(rs);
     } catch (const vb::Error& erreur) {
         MontrerErreur(erreur);

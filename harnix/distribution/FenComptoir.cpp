@@ -201,14 +201,8 @@ void FenComptoir::Form_Load()
     FonctionUtilitaires::CentrerFenetre(*this);
     try {
         cn.Open(Global::ChaineConnexion);
-        cmdArticle.SetActiveConnection(cn);
-        cmdArticle.SetCommandText("Stock order by Reference");
-        rsArticle.SetClientCursor(ado::adLockPessimistic);
-        rsArticle.Open(cmdArticle);
-        cmdSalarie.SetActiveConnection(cn);
-        cmdSalarie.SetCommandText("GrUtilisateur order by Nom");
-        rsSalarie.SetClientCursor(ado::adLockPessimistic);
-        rsSalarie.Open(cmdSalarie);
+        rsArticle.OpenClient(cmdArticle, cn, "Stock order by Reference", ado::adLockPessimistic);
+        rsSalarie.OpenClient(cmdSalarie, cn, "GrUtilisateur order by Nom", ado::adLockPessimistic);
         RemplirCombo1();
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur("FenComptoir Form_Load", erreur);

@@ -136,14 +136,9 @@ void FrmVente::Form_Load()
 {
     FonctionUtilitaires::CentrerFenetre(*this);
     cn1.Open(Global::ChaineConnexion);
-    cmd1.SetActiveConnection(cn1);
-    cmd1.SetCommandText(Requete(mode, Tranche));
     cn2.Open(Global::ChaineConnexion);
     cmd2.SetActiveConnection(cn2);
-    rs1.SetCursorLocation(ado::adUseClient);
-    rs1.SetCursorType(ado::adOpenDynamic);
-    rs1.SetLockType(ado::adLockPessimistic);
-    rs1.Open(cmd1);
+    rs1.OpenClient(cmd1, cn1, Requete(mode, Tranche), ado::adLockPessimistic);
     data1->SetRecordset(rs1);
 }
 

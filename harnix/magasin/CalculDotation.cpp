@@ -1,5 +1,6 @@
 #include "harnix/magasin/CalculDotation.h"
 
+#include "harnix/magasin/MachinesAutorisees.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Convert.h"
 
@@ -220,8 +221,9 @@ std::string Filtre(const Conditions& c, const std::string& machineFiltre)
         return {};
     }
     if (!machineFiltre.empty())
-        condition = "(" + condition + " AND (',' & Utilisateurs.MachineAutorise & ',' LIKE N'%," +
-                    machineFiltre + ",%'))";
+        condition = "(" + condition + " AND (" +
+                    MachinesAutorisees::Contient("Utilisateurs.MachineAutorise", machineFiltre) +
+                    "))";
     return prefixe + condition;
 }
 

@@ -46,11 +46,8 @@ void Copier(ado::Recordset& cible, const ado::Recordset& source,
 ado::Recordset Ouvrir(const ado::Connection& cn, const std::string& texte)
 {
     ado::Command commande;
-    commande.SetActiveConnection(cn);
-    commande.SetCommandText(texte);
     ado::Recordset rs;
-    rs.SetClientCursor(ado::adLockPessimistic);
-    rs.Open(commande);
+    rs.OpenClient(commande, cn, texte, ado::adLockPessimistic);
     return rs;
 }
 
@@ -99,11 +96,8 @@ void ConvertirTaillesCatalogue(ado::Connection& catalogue, const ado::Connection
     ado::RunInTransaction(catalogue, [&] {
         ado::Recordset prepares = Ouvrir(catalogue, TableDeTravail);
         ado::Command commande;
-        commande.SetActiveConnection(cn);
-        commande.SetCommandText("Tailles");
         ado::Recordset tailles;
-        tailles.SetClientCursor(ado::adLockOptimistic);
-        tailles.Open(commande);
+        tailles.OpenClient(commande, cn, "Tailles", ado::adLockOptimistic);
         for (; !prepares.Eof(); prepares.MoveNext()) {
             const vb::Variant famille = prepares["Famille"].Value();
             if (famille.IsNull()) {

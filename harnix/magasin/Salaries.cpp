@@ -40,11 +40,8 @@ bool EstProfileProtege(const vb::Variant& noQuota)
 bool BadgeEnMaintenance(const ado::Connection& cn, const std::string& badge)
 {
     ado::Command commande;
-    commande.SetActiveConnection(cn);
-    commande.SetCommandText("BadgeMaintenance");
     ado::Recordset maintenance;
-    maintenance.SetClientCursor(ado::adLockReadOnly);
-    maintenance.Open(commande);
+    maintenance.OpenClient(commande, cn, "BadgeMaintenance", ado::adLockReadOnly);
     bool trouve = false;
     if (maintenance.RecordCount() > 0) {
         maintenance.Find("[NoBadge] like '" + ado::DoubledQuotes(badge) + "'", 0,

@@ -412,11 +412,8 @@ bool FenCompteRendu::ExecuterAjout(const char* ajout, const char* etat)
         }
         commande.Execute();
         ado::Command cmdLocal;
-        cmdLocal.SetActiveConnection(cn);
-        cmdLocal.SetCommandText(etat);
         ado::Recordset rs;
-        rs.SetClientCursor(ado::adLockPessimistic);
-        rs.Open(cmdLocal);
+        rs.OpenClient(cmdLocal, cn, etat, ado::adLockPessimistic);
         const bool resultat = rs.RecordCount() > 0;
         rs.Close();
         cmdLocal.ReleaseConnection();

@@ -132,12 +132,9 @@ bool FenVeltrixRep::ImprimerEtat2(const std::string& UnNom, const std::string& A
         auto ouvrirSur = [&](const ado::Connection& connexion, const std::string& texte,
                              std::vector<ado::QueryParameter> parametres = {}) {
             ado::Command cmd;
-            cmd.SetActiveConnection(connexion);
-            cmd.SetCommandText(texte);
             cmd.Parameters() = std::move(parametres);
             ado::Recordset rs;
-            rs.SetClientCursor(ado::adLockPessimistic);
-            rs.Open(cmd);
+            rs.OpenClient(cmd, connexion, texte, ado::adLockPessimistic);
             ouverts.push_back(rs);
             return rs;
         };

@@ -177,10 +177,7 @@ void FrmPrincipal::Form_Load()
         Global::CheminRapports = Global::ProgramFolder() + "/RPT SQL/";
 
         cn.Open(Global::ChaineConnexion);
-        cmd.SetActiveConnection(cn);
-        cmd.SetCommandText("InfoSociete");
-        rs.SetClientCursor(ado::adLockOptimistic);
-        rs.Open(cmd);
+        rs.OpenClient(cmd, cn, "InfoSociete", ado::adLockOptimistic);
         data1->SetRecordset(rs);
 
         const std::string vd = vb::Left(FonctionUtilitaires::ConvertNullStr(rs["VD"].Value()), 3);

@@ -83,10 +83,7 @@ void FenBadgeMaintenance::Form_Load()
     SetWidth(3495);
     try {
         cn.Open(Global::ChaineConnexion);
-        cmd.SetActiveConnection(cn);
-        cmd.SetCommandText("BadgeMaintenance");
-        rs.SetClientCursor(ado::adLockOptimistic);
-        rs.Open(cmd);
+        rs.OpenClient(cmd, cn, "BadgeMaintenance", ado::adLockOptimistic);
         data2->SetRecordset(rs);
         // The box's text is saved as the badge: no more than its column holds.
         forms::LimitToField(*Text2, rs.Fields("NoBadge"));
@@ -138,10 +135,7 @@ void FenBadgeMaintenance::CmdAdd_Click()
                 return;
             }
         }
-        commande.SetActiveConnection(cn);
-        commande.SetCommandText("Utilisateurs");
-        salaries.SetClientCursor(ado::adLockPessimistic);
-        salaries.Open(commande);
+        salaries.OpenClient(commande, cn, "Utilisateurs", ado::adLockPessimistic);
         bool salarie = false;
         if (salaries.RecordCount() > 0) {
             salaries.Find(critere, 0, ado::adSearchForward, ado::adBookmarkFirst);

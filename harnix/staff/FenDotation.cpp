@@ -8,6 +8,7 @@
 #include "harnix/magasin/CriteresDotation.h"
 #include "harnix/magasin/EnregistrementDotation.h"
 #include "harnix/magasin/Salaries.h"
+#include "harnix/staff/PanneauMachines.h"
 #include "platform/ado/CurrentRow.h"
 #include "platform/forms/Colors.h"
 #include "platform/forms/Dialogs.h"
@@ -168,11 +169,8 @@ FenDotation::FenDotation()
 ado::Recordset FenDotation::Ouvrir(ado::Connection& connexion, ado::Command& commande,
                                    const std::string& texte)
 {
-    commande.SetActiveConnection(connexion);
-    commande.SetCommandText(texte);
     ado::Recordset rs;
-    rs.SetClientCursor(ado::adLockOptimistic);
-    rs.Open(commande);
+    rs.OpenClient(commande, connexion, texte, ado::adLockOptimistic);
     return rs;
 }
 
@@ -396,31 +394,14 @@ void FenDotation::CmdDate_Click()
 void FenDotation::Command2_Click()
 {
     MachineFiltre.clear();
-    ado::Command commande;
     try {
-        // Machine numbers are positions in the machines' own order.
-        ado::Recordset rs = Ouvrir(cn, commande, "select * from Machines order by NoMachine");
-        for (int k = 0; k < NbMachines; ++k)
-            CheckBox1(k).hide();
-        const long nombre = rs.RecordCount();
-        if (nombre > 0) {
-            for (int k = 0; !rs.Eof() && k < NbMachines; ++k, rs.MoveNext()) {
-                CheckBox1(k).setText(Q("Machine N° " + ConvertNullStr(rs["NoMachine"].Value()) +
-                                       ": " + ConvertNullStr(rs["Location"].Value())));
-                CheckBox1(k).show();
-            }
-            if (nombre > NbMachines)
-                forms::MsgBox(Q("Seules les " + std::to_string(NbMachines) +
-                                " premières machines peuvent être choisies."),
-                              forms::vbOKOnly + forms::vbExclamation, "Attention");
+        if (PanneauMachines::Lister(cn, CheckBox1, "choisies") > 0) {
             SSPanel2->show();
             SSPanel2->raise();
         }
-        rs.Close();
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur("Command2_Click", erreur);
     }
-    commande.ReleaseConnection();
 }
 
 void FenDotation::CmdMachAuriseOK_Click()

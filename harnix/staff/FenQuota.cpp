@@ -192,11 +192,8 @@ void FenQuota::Form_Load()
     try {
         cn1.Open(Global::ChaineConnexion);
         cn2.Open(Global::ChaineConnexion);
-        cmd1.SetActiveConnection(cn1);
-        cmd1.SetCommandText("ProfileQuota");
         cmd2.SetActiveConnection(cn2);
-        rs1.SetClientCursor(ado::adLockOptimistic);
-        rs1.Open(cmd1);
+        rs1.OpenClient(cmd1, cn1, "ProfileQuota", ado::adLockOptimistic);
         data1->SetRecordset(rs1);
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur("FenQuota Form_Load", erreur);
@@ -351,10 +348,8 @@ void FenQuota::CmdDelArticle_Click()
     ado::Command commande;
     ado::Recordset lignes;
     span([&] {
-        commande.SetActiveConnection(cn1);
-        commande.SetCommandText("select * from Quota where NoQota=" + vb::CStr(profile));
-        lignes.SetClientCursor(ado::adLockOptimistic);
-        lignes.Open(commande);
+        lignes.OpenClient(commande, cn1, "select * from Quota where NoQota=" + vb::CStr(profile),
+                          ado::adLockOptimistic);
     });
     // The first line of that article in that profile.
     span([&] {

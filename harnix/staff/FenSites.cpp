@@ -45,11 +45,8 @@ bool NomExiste(const ado::Connection& cn, const std::string& texte, const std::s
 {
     try {
         ado::Command cmd;
-        cmd.SetActiveConnection(cn);
-        cmd.SetCommandText(texte);
         ado::Recordset rs;
-        rs.SetClientCursor(ado::adLockOptimistic);
-        rs.Open(cmd);
+        rs.OpenClient(cmd, cn, texte, ado::adLockOptimistic);
         bool trouve = false;
         if (rs.RecordCount() > 0) {
             rs.MoveFirst();
@@ -138,11 +135,8 @@ FenSites::FenSites()
 void FenSites::Form_Load()
 {
     cn.Open(Global::ChaineConnexion);
-    cmdSites.SetActiveConnection(cn);
     cmdServices.SetActiveConnection(cn);
-    cmdSites.SetCommandText("Sites");
-    rsSites.SetClientCursor(ado::adLockOptimistic);
-    rsSites.Open(cmdSites);
+    rsSites.OpenClient(cmdSites, cn, "Sites", ado::adLockOptimistic);
     data1->SetRecordset(rsSites);
     // The boxes' texts are saved into these columns: none takes more than its column holds.
     forms::LimitToField(*Text3, rsSites.Fields("NomSite"));

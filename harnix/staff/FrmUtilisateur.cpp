@@ -5,10 +5,12 @@
 #include "harnix/commun/FonctionUtilitaires.h"
 #include "harnix/commun/Global.h"
 #include "harnix/magasin/CodeBadge.h"
+#include "harnix/magasin/MachinesAutorisees.h"
 #include "harnix/magasin/Salaries.h"
 #include "harnix/magasin/TaillesProfil.h"
 #include "harnix/staff/EuroKey.h"
 #include "harnix/staff/FenQuota.h"
+#include "harnix/staff/PanneauMachines.h"
 #include "harnix/staff/Saisie.h"
 #include "platform/ado/CurrentRow.h"
 #include "platform/ado/Text.h"
@@ -242,10 +244,7 @@ void FrmUtilisateur::Form_Load()
         cn.Open(Global::ChaineConnexion);
         cn2.Open(Global::ChaineConnexion);
         cmdDetail.SetActiveConnection(cn2);
-        cmd.SetActiveConnection(cn);
-        cmd.SetCommandText("GrUtilisateur");
-        rs.SetClientCursor(ado::adLockOptimistic);
-        rs.Open(cmd);
+        rs.OpenClient(cmd, cn, "GrUtilisateur", ado::adLockOptimistic);
         data1->SetRecordset(rs);
         // The boxes' texts are saved into these columns: none takes more than its column holds.
         for (const auto& [champ, index] : ChampsBoites)
@@ -288,11 +287,8 @@ void FrmUtilisateur::Form_Unload(int& cancel)
 
 ado::Recordset FrmUtilisateur::OuvrirListe(const std::string& texte, ado::Command& commande)
 {
-    commande.SetActiveConnection(cn);
-    commande.SetCommandText(texte);
     ado::Recordset liste;
-    liste.SetClientCursor(ado::adLockOptimistic);
-    liste.Open(commande);
+    liste.OpenClient(commande, cn, texte, ado::adLockOptimistic);
     return liste;
 }
 
@@ -683,43 +679,17 @@ void FrmUtilisateur::DBGrid1_ButtonClick(int colonne)
 {
     if (colonne != ColonneAccesMachine)
         return;
-    ado::Command commande;
     try {
-        // Machine numbers are positions in the machines' own order.
-        ado::Recordset machines =
-            OuvrirListe("select * from Machines order by NoMachine", commande);
+        PanneauMachines::Lister(cn, CheckBox1, "autorisées");
+        const MachinesAutorisees::Autorisations autorisees =
+            MachinesAutorisees::Lire(rs["MachineAutorise"].Value());
         for (int k = 0; k < NbMachines; ++k)
-            CheckBox1(k).hide();
-        std::array<bool, 101> autorisee{};
-        const long nombre = machines.RecordCount();
-        for (int k = 0; !machines.Eof() && k < NbMachines; ++k, machines.MoveNext()) {
-            CheckBox1(k).setText(Q("Machine N° " + ConvertNullStr(machines["NoMachine"].Value()) +
-                                   ": " + ConvertNullStr(machines["Location"].Value())));
-            CheckBox1(k).show();
-        }
-        machines.Close();
-        if (nombre > NbMachines)
-            forms::MsgBox(Q("Seules les " + std::to_string(NbMachines) +
-                            " premières machines peuvent être autorisées."),
-                          forms::vbOKOnly + forms::vbExclamation, "Attention");
-
-        const std::string liste = ConvertNullStr(rs["MachineAutorise"].Value());
-        if (!liste.empty()) {
-            for (const std::string& morceau : vb::Split(liste, ",")) {
-                const int16_t numero = vb::CInt(morceau);
-                if (numero < 1 || numero > 100)
-                    vb::Raise(vb::ErrSubscript);
-                autorisee[size_t(numero)] = true;
-            }
-        }
-        for (int k = 0; k < NbMachines; ++k)
-            CheckBox1(k).SetValue(autorisee[size_t(k + 1)] ? 1 : 0);
+            CheckBox1(k).SetValue(autorisees[size_t(k + 1)] ? 1 : 0);
         SSPanel2->show();
         SSPanel2->raise();
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur(" DBGrid1_ButtonClick", erreur);
     }
-    commande.ReleaseConnection();
 }
 
 // A click in the grid hides the machines panel.
@@ -738,13 +708,11 @@ void FrmUtilisateur::CmdMachAutoriseSelec_Click()
 void FrmUtilisateur::CmdMachAuriseOK_Click()
 {
     try {
-        std::string liste;
-        for (int k = 0; k < NbMachines; ++k) {
-            if (CheckBox1(k).Value() == 1)
-                liste += (liste.empty() ? "" : ",") + std::to_string(k + 1);
-        }
+        MachinesAutorisees::Autorisations autorisees{};
+        for (int k = 0; k < NbMachines; ++k)
+            autorisees[size_t(k + 1)] = CheckBox1(k).Value() == 1;
         // Saved with the employee's row, as the register saves it.
-        rs["MachineAutorise"] = liste;
+        rs["MachineAutorise"] = MachinesAutorisees::Texte(autorisees);
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur("CmdMachAuriseOK_Click", erreur);
     }

@@ -106,6 +106,17 @@ public:
 
     // Opens on a command (its text and connection).
     void Open(const Command& command);
+    // The windows' usual opening: binds the command to the connection with the text, then opens
+    // on it with the usual cursor and the given locking. The recordset keeps the command, so a
+    // new text set on it runs at the next Requery.
+    void OpenClient(Command& command, const Connection& connection, std::string_view text,
+                    long lock)
+    {
+        command.SetActiveConnection(connection);
+        command.SetCommandText(text);
+        SetClientCursor(lock);
+        Open(command);
+    }
     // Opens on a source text and a connection (a private command is made).
     void Open(std::string_view source, const Connection& connection,
               long cursorType = adOpenUnspecified, long lockType = adLockUnspecified);

@@ -337,6 +337,31 @@ TEST_F(RecordsetTest, AddNewUpdateDeleteWriteAtOnce)
     EXPECT_EQ(ErrorOf([&] { check.AddNew(); }), 3251);
 }
 
+TEST_F(RecordsetTest, OpenClientBindsTheCommandAndKeepsTheLocking)
+{
+    ado::Command command;
+    ado::Recordset rs;
+    rs.OpenClient(command, c, "Articles where Actif order by Reference", ado::adLockReadOnly);
+    EXPECT_EQ(rs.CursorLocation(), ado::adUseClient);
+    EXPECT_EQ(rs.CursorType(), ado::adOpenDynamic);
+    EXPECT_EQ(rs.LockType(), ado::adLockReadOnly);
+    ASSERT_EQ(rs.RecordCount(), 3);
+    EXPECT_EQ(ErrorOf([&] { rs["Designation"] = vb::Variant("x"); }), 3251);
+    // The command stays bound to the connection: a new text runs at the next Requery.
+    ASSERT_TRUE(command.ActiveConnection());
+    command.SetCommandText("Articles where not Actif");
+    rs.Requery();
+    EXPECT_EQ(rs.RecordCount(), 2);
+
+    ado::Recordset ecrit;
+    ado::Command autre;
+    ecrit.OpenClient(autre, c, "Articles where Reference = 1003", ado::adLockPessimistic);
+    EXPECT_EQ(ecrit.LockType(), ado::adLockPessimistic);
+    ecrit["Designation"] = vb::Variant("CASQUE");
+    ecrit.Update();
+    EXPECT_EQ(vb::CStr(Open("Articles where Reference = 1003")["Designation"].Value()), "CASQUE");
+}
+
 TEST_F(RecordsetTest, RefusedUpdateKeepsTheEditPending)
 {
     ado::Recordset rs = Open("Articles order by Reference");
