@@ -189,8 +189,10 @@ public:
         ado::Recordset sites;
         sites.Open("SELECT NoSite FROM Sites", connexion_);
         std::vector<CalculDotation::Critere> criteres;
-        for (; !sites.Eof(); sites.MoveNext())
+        for (; !sites.Eof(); sites.MoveNext()) {
             criteres.push_back({sites["NoSite"].Value(), 0, 0});
+            sites_ += (sites_.empty() ? "" : ",") + vb::CStr(sites["NoSite"].Value());
+        }
         sites.Close();
         filtre_ = CalculDotation::Filtre(CalculDotation::ConstruireConditions(criteres), {});
         Global::ChaineConnexion = database::ConnectionString(chemin, database::ZadPassword());
@@ -198,7 +200,59 @@ public:
         std::filesystem::copy_file(HARNIX_TEMPLATE, dossier_ / "DotationMO.xlsx");
         Global::SetProgramFolder(dossier_.string());
     }
+
+    // The statement a developer would write for the floors, in SQLite's own dialect: each
+    // employee of the chosen sites with the quota lines of its profile, one row per employee,
+    // article and period, the site named through the employee's service for the computation (as
+    // the planner shows it) and through the employee's own site for the commit.
+    std::string RequetePlate(bool enregistrement) const
+    {
+        return "SELECT q.RefArticle, a.Designation, a.Taille, u.TailleMain, SUM(q.QtePermise) AS "
+               "Quota, SUM(q.QtePermise) * " +
+               std::to_string(Jours) +
+               " * 1.0 / q.Periodicite AS Qte, q.Periodicite, s.NomSite, u.Site, sv.NomService, "
+               "u.Service, u.NoBadge, u.Nom, u.Prenom, p.Profile, a.PrixAchatUnit, f.NomFamille, "
+               "fo.CodeFournisseur, fo.Societe, p.NoQuota, f.NoFamille, a.QteEnStock, "
+               "t.Taille AS NomTaille, u.MachineAutorise FROM Utilisateurs u "
+               "JOIN Quota q ON q.NoQota = u.Quota "
+               "JOIN ArticleEnStock a ON a.Reference = q.RefArticle "
+               "JOIN Familles f ON f.NoFamille = a.Famille "
+               "JOIN Fournisseur fo ON fo.\"No\" = a.NoFournisseur "
+               "LEFT JOIN Tailles t ON t.NoTaille = a.Taille "
+               "LEFT JOIN ProfileQuota p ON p.NoQuota = u.Quota "
+               "LEFT JOIN Services sv ON sv.NoService = u.Service "
+               "LEFT JOIN Sites s ON s.NoSite = " +
+               std::string(enregistrement ? "u.Site" : "sv.Site") + " WHERE u.Site IN (" + sites_ +
+               ") GROUP BY u.NoBadge, q.RefArticle, q.Periodicite ORDER BY " +
+               (enregistrement ? "u.NoBadge" : "q.RefArticle, s.NomSite, sv.NomService");
+    }
+
+private:
+    std::string sites_; // the chosen sites' numbers, "1,2,..."
 };
+
+// The rows a statement gives, stepped once bare.
+long Rangs(sqlite3* db, const std::string& sql)
+{
+    sqlite3_stmt* requete = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &requete, nullptr);
+    long rangs = 0;
+    while (sqlite3_step(requete) == SQLITE_ROW)
+        ++rangs;
+    sqlite3_finalize(requete);
+    return rangs;
+}
+
+// Whether the floor did the work the port's own statement gives: otherwise the benchmark fails.
+bool MemeTravail(benchmark::State& state, long fait, long attendu, const char* quoi)
+{
+    if (fait == attendu)
+        return true;
+    state.SkipWithError(
+        (std::string(quoi) + ": " + std::to_string(fait) + " instead of " + std::to_string(attendu))
+            .c_str());
+    return false;
+}
 
 QApplication& Application()
 {
@@ -236,9 +290,13 @@ void FenetreCalcul(benchmark::State& state)
     FenDotation* f = Planificateur(state);
     if (!f)
         return;
-    for (auto _ : state)
+    const long lignes = f->MSFlexGrid1->Rows() - 1;
+    for (auto _ : state) {
         f->GenererDotation();
-    state.counters["lignes"] = f->MSFlexGrid1->Rows() - 1;
+        if (!MemeTravail(state, f->MSFlexGrid1->Rows() - 1, lignes, "grid lines"))
+            break;
+    }
+    state.counters["lignes"] = double(lignes);
 }
 BENCHMARK(FenetreCalcul)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -251,11 +309,17 @@ void CalculNu(benchmark::State& state)
         state.SkipWithError("HARNIX_LARGE_DB names no database");
         return;
     }
-    const std::string sql = ado::TranslateSql(CalculDotation::RequeteCalcul(Jours, base->Filtre()));
+    const std::string sql = base->RequetePlate(false);
+    sqlite3* db = base->Connexion().Handle();
+    // The plain statement gives the port's rows.
+    const long rangs =
+        Rangs(db, ado::TranslateSql(CalculDotation::RequeteCalcul(Jours, base->Filtre())));
+    if (!MemeTravail(state, Rangs(db, sql), rangs, "rows of the plain statement"))
+        return;
     size_t groupes = 0;
     for (auto _ : state) {
         sqlite3_stmt* requete = nullptr;
-        sqlite3_prepare_v2(base->Connexion().Handle(), sql.c_str(), -1, &requete, nullptr);
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &requete, nullptr);
         std::map<std::string, int> colonnes;
         for (int c = 0; c < sqlite3_column_count(requete); ++c)
             colonnes.emplace(sqlite3_column_name(requete, c), c);
@@ -271,6 +335,8 @@ void CalculNu(benchmark::State& state)
                 std::lrint(sqlite3_column_double(requete, qte));
         }
         sqlite3_finalize(requete);
+        if (groupes != 0 && !MemeTravail(state, long(sommes.size()), long(groupes), "groups"))
+            break;
         groupes = sommes.size();
     }
     state.counters["groupes"] = double(groupes);
@@ -406,8 +472,12 @@ void EnregistrementNu(benchmark::State& state)
         return;
     }
     sqlite3* db = base->Connexion().Handle();
-    const std::string sql =
-        ado::TranslateSql(CalculDotation::RequeteEnregistrement(Jours, base->Filtre()));
+    const std::string sql = base->RequetePlate(true);
+    if (!MemeTravail(state, Rangs(db, sql),
+                     Rangs(db, ado::TranslateSql(
+                                   CalculDotation::RequeteEnregistrement(Jours, base->Filtre()))),
+                     "rows of the plain statement"))
+        return;
     Retour retour(base->Connexion());
     long mouvements = 0;
     for (auto _ : state) {
@@ -485,9 +555,10 @@ void EnregistrementNu(benchmark::State& state)
             sqlite3_finalize(requete);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         state.PauseTiming();
-        if (retour.Ecrits() != mouvements)
-            state.SkipWithError("the floor wrote other movements");
+        const long ecrits = retour.Ecrits();
         retour.Annuler();
+        if (!MemeTravail(state, ecrits, mouvements, "movements written"))
+            break;
         state.ResumeTiming();
     }
     state.counters["mouvements"] = double(mouvements);

@@ -35,6 +35,20 @@ ado::Connection& Connexion();
 // as the floor of an action; returns the rows read.
 long Nue(const std::string& sql);
 
+// Whether an iteration did the work it must (the rows, pages or cells it handled, against the
+// count the database gives): otherwise the benchmark fails, saying both, and the caller leaves
+// its loop. Every iteration of every repetition is checked, so that a figure never stands for
+// less work than its floor's.
+inline bool MemeTravail(benchmark::State& state, long fait, long attendu, const char* quoi)
+{
+    if (fait == attendu)
+        return true;
+    state.SkipWithError(
+        (std::string(quoi) + ": " + std::to_string(fait) + " instead of " + std::to_string(attendu))
+            .c_str());
+    return false;
+}
+
 // The window opened and activated as the menu opens it, when it is not loaded (a benchmark of
 // its opening unloads it).
 template <class Fenetre> Fenetre& Ouverte()

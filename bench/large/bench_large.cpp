@@ -39,8 +39,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -49,6 +51,7 @@ namespace {
 
 using grande::Connexion;
 using grande::Fermer;
+using grande::MemeTravail;
 using grande::Nue;
 using grande::Ouverte;
 using grande::Preparer;
@@ -62,23 +65,61 @@ void Bas(forms::DataGrid& grille)
     QApplication::sendEvent(grille.View(), &relache);
 }
 
-// A Down key in a grid whose recordset turns back to its first row at the end.
-template <class Fenetre>
-void ToucheBas(benchmark::State& state, Fenetre& f, forms::DataGrid& grille, ado::Recordset rs)
+// The profile lines of each profile number (text, "" for none), as a move reads them.
+std::map<std::string, long> LignesParProfil(const char* profils)
 {
-    long rangs = 0;
+    std::map<std::string, long> lignes;
+    ado::Recordset rs;
+    rs.Open(profils, Connexion());
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const vb::Variant quota = rs.Fields(0L).Value();
+        lignes[quota.IsNull() ? "" : vb::CStr(quota)] =
+            Nue(RequeteLignesProfil(quota.IsNull() ? "IS NULL" : "=" + vb::CStr(quota)));
+    }
+    return lignes;
+}
+
+// A Down key in a grid whose recordset turns back to its first row at the end: each one moves
+// to the next row and shows that row's profile lines (the field `profil` names its profile).
+template <class Fenetre>
+void ToucheBas(benchmark::State& state, Fenetre& f, forms::DataGrid& grille, ado::Recordset rs,
+               const char* profil, const std::map<std::string, long>& lignes)
+{
     for (auto _ : state) {
         if (rs.AbsolutePosition() >= rs.RecordCount()) {
             state.PauseTiming();
             rs.MoveFirst();
             state.ResumeTiming();
         }
+        const long avant = rs.AbsolutePosition();
         Bas(grille);
-        rangs = f.data2->Recordset().RecordCount();
+        const vb::Variant quota = rs[profil].Value();
+        if (!MemeTravail(state, rs.AbsolutePosition(), avant + 1, "row after the Down key") ||
+            !MemeTravail(state, f.data2->Recordset().RecordCount(),
+                         lignes.at(quota.IsNull() ? "" : vb::CStr(quota)), "profile lines shown"))
+            break;
     }
-    if (rs.AbsolutePosition() < 2)
-        state.SkipWithError("the Down key did not move the grid");
-    state.counters["lignes"] = double(rangs);
+    state.counters["lignes"] = double(f.data2->Recordset().RecordCount());
+}
+
+// The floor of the Down key: the next row's profile lines, row after row as the key walks them.
+void ToucheBasPlancher(benchmark::State& state, const char* rangees,
+                       const std::map<std::string, long>& lignes)
+{
+    std::vector<std::string> quotas;
+    ado::Recordset rs;
+    rs.Open(rangees, Connexion());
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const vb::Variant quota = rs.Fields(0L).Value();
+        quotas.push_back(quota.IsNull() ? "" : vb::CStr(quota));
+    }
+    size_t rang = 0;
+    for (auto _ : state) {
+        const std::string& quota = quotas[rang++ % quotas.size()];
+        if (!MemeTravail(state, Nue(RequeteLignesProfil(quota.empty() ? "IS NULL" : "=" + quota)),
+                         lignes.at(quota), "profile lines read"))
+            break;
+    }
 }
 
 void RegistreToucheBas(benchmark::State& state)
@@ -86,22 +127,18 @@ void RegistreToucheBas(benchmark::State& state)
     if (!Preparer(state))
         return;
     FrmUtilisateur& f = Ouverte<FrmUtilisateur>();
-    ToucheBas(state, f, *f.DBGrid1, f.data1->Recordset());
+    ToucheBas(state, f, *f.DBGrid1, f.data1->Recordset(), "Quota",
+              LignesParProfil("SELECT DISTINCT Quota FROM Utilisateurs"));
 }
 BENCHMARK(RegistreToucheBas)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-// The employee's profile lines, the rows a move of the register reads.
+// Each employee's profile lines in turn, the rows a move of the register reads.
 void RegistreToucheBasPlancher(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
-    ado::Recordset rs = Ouverte<FrmUtilisateur>().data1->Recordset();
-    long rangs = 0;
-    for (auto _ : state) {
-        const vb::Variant quota = rs["Quota"].Value();
-        rangs = Nue(RequeteLignesProfil(quota.IsNull() ? "IS NULL" : "=" + vb::CStr(quota)));
-    }
-    state.counters["lignes"] = double(rangs);
+    ToucheBasPlancher(state, "SELECT Quota FROM Utilisateurs ORDER BY NoBadge",
+                      LignesParProfil("SELECT DISTINCT Quota FROM Utilisateurs"));
 }
 BENCHMARK(RegistreToucheBasPlancher)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
@@ -110,19 +147,18 @@ void ProfilsToucheBas(benchmark::State& state)
     if (!Preparer(state))
         return;
     FenQuota& f = Ouverte<FenQuota>();
-    ToucheBas(state, f, *f.DataGrid1, f.data1->Recordset());
+    ToucheBas(state, f, *f.DataGrid1, f.data1->Recordset(), "NoQuota",
+              LignesParProfil("SELECT NoQuota FROM ProfileQuota"));
 }
 BENCHMARK(ProfilsToucheBas)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// Each profile's lines in turn.
 void ProfilsToucheBasPlancher(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
-    ado::Recordset rs = Ouverte<FenQuota>().data1->Recordset();
-    long rangs = 0;
-    for (auto _ : state)
-        rangs = Nue(RequeteLignesProfil("=" + vb::CStr(rs["NoQuota"].Value())));
-    state.counters["lignes"] = double(rangs);
+    ToucheBasPlancher(state, "SELECT NoQuota FROM ProfileQuota",
+                      LignesParProfil("SELECT NoQuota FROM ProfileQuota"));
 }
 BENCHMARK(ProfilsToucheBasPlancher)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
@@ -136,9 +172,13 @@ void MachineClic(benchmark::State& state)
     FrmConfigMachine& f = Ouverte<FrmConfigMachine>();
     ado::Recordset rs = f.Adodc1->Recordset();
     rs.SetAbsolutePosition(MachineChoisie);
-    for (auto _ : state)
+    const long lignes = Nue(RequeteLignesMachine(vb::CStr(rs["NoMachine"].Value())));
+    for (auto _ : state) {
         f.DataGrid1_Click();
-    state.counters["lignes"] = double(f.MSFlexGrid1->Rows() - 1);
+        if (!MemeTravail(state, f.MSFlexGrid1->Rows() - 1, lignes, "machine lines shown"))
+            break;
+    }
+    state.counters["lignes"] = double(lignes);
 }
 BENCHMARK(MachineClic)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
@@ -153,14 +193,15 @@ void MachineClicPlancher(benchmark::State& state)
     const std::string colonne =
         FonctionUtilitaires::ConvertNullStr(rs["Chargement"].Value()) == "ETAGE" ? "Etage"
                                                                                  : "Colonne";
-    long rangs = 0;
+    const long lignes = Nue(RequeteLignesMachine(no));
     for (auto _ : state) {
-        rangs = Nue(RequeteLignesMachine(no));
+        if (!MemeTravail(state, Nue(RequeteLignesMachine(no)), lignes, "machine lines read"))
+            break;
         Nue("SELECT " + colonne +
             ", COUNT(Reference) FROM EmplacementsMachine1 WHERE NoMachine = " + no + " GROUP BY " +
             colonne + " ORDER BY " + colonne);
     }
-    state.counters["lignes"] = double(rangs);
+    state.counters["lignes"] = double(lignes);
 }
 BENCHMARK(MachineClicPlancher)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
@@ -211,18 +252,17 @@ void HistoriqueOuverture(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
-    long rangs = 0;
     for (auto _ : state) {
         FrmVente& f = forms::form<FrmVente>();
         f.Show(); // and activated
-        rangs = f.data1->Recordset().RecordCount();
+        if (!MemeTravail(state, f.data1->Recordset().RecordCount(), FrmVente::Tranche,
+                         "headers read"))
+            break;
         state.PauseTiming();
         Fermer<FrmVente>();
         state.ResumeTiming();
     }
-    if (rangs != FrmVente::Tranche)
-        state.SkipWithError("the history did not read its first headers");
-    state.counters["lignes"] = double(rangs);
+    state.counters["lignes"] = double(FrmVente::Tranche);
 }
 BENCHMARK(HistoriqueOuverture)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
@@ -231,15 +271,17 @@ void HistoriqueOuverturePlancher(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
-    long rangs = 0;
     for (auto _ : state) {
-        rangs = Nue("SELECT * FROM Ventes ORDER BY LaDate DESC, NumVente DESC LIMIT " +
-                    std::to_string(FrmVente::Tranche));
+        if (!MemeTravail(state,
+                         Nue("SELECT * FROM Ventes ORDER BY LaDate DESC, NumVente DESC LIMIT " +
+                             std::to_string(FrmVente::Tranche)),
+                         FrmVente::Tranche, "headers read"))
+            break;
         Nue("SELECT DetailVente.NumVente, DetailVente.Reference, DetailVente.Designation, "
             "DetailVente.PrixAchatUnit, DetailVente.Quantite FROM DetailVente WHERE NumVente = "
             "(SELECT NumVente FROM Ventes ORDER BY LaDate DESC, NumVente DESC LIMIT 1)");
     }
-    state.counters["lignes"] = double(rangs);
+    state.counters["lignes"] = double(FrmVente::Tranche);
 }
 BENCHMARK(HistoriqueOuverturePlancher)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
@@ -249,7 +291,8 @@ void ComptoirOuverture(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
-    long articles = 0;
+    const long articles =
+        Nue("SELECT RefFournisseur, Designation FROM Stock ORDER BY RefFournisseur");
     for (auto _ : state) {
         state.PauseTiming();
         if (forms::IsLoaded<FenComptoir>())
@@ -257,10 +300,9 @@ void ComptoirOuverture(benchmark::State& state)
         state.ResumeTiming();
         FenComptoir& f = forms::form<FenComptoir>();
         f.Show(); // and activated
-        articles = f.Combo1->ListCount();
+        if (!MemeTravail(state, f.Combo1->ListCount(), articles, "articles listed"))
+            break;
     }
-    if (articles < 1)
-        state.SkipWithError("the counter listed no article");
     state.counters["articles"] = double(articles);
 }
 BENCHMARK(ComptoirOuverture)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -271,10 +313,18 @@ void ComptoirOuverturePlancher(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
+    const long articles =
+        Nue("SELECT RefFournisseur, Designation FROM Stock ORDER BY RefFournisseur");
+    const long employes = Nue("SELECT * FROM GrUtilisateur ORDER BY Nom");
     for (auto _ : state) {
         Nue("SELECT * FROM Stock ORDER BY Reference");
-        Nue("SELECT * FROM GrUtilisateur ORDER BY Nom");
-        Nue("SELECT RefFournisseur, Designation FROM Stock ORDER BY RefFournisseur");
+        if (!MemeTravail(state, Nue("SELECT * FROM GrUtilisateur ORDER BY Nom"), employes,
+                         "employees read") ||
+            !MemeTravail(state,
+                         Nue("SELECT RefFournisseur, Designation FROM Stock ORDER BY "
+                             "RefFournisseur"),
+                         articles, "articles read"))
+            break;
     }
 }
 BENCHMARK(ComptoirOuverturePlancher)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -288,12 +338,28 @@ void RegistreRechercheNom(benchmark::State& state)
     if (!Preparer(state))
         return;
     FrmUtilisateur& f = Ouverte<FrmUtilisateur>();
+    // The employee each keystroke must show: the first in surname order whose surname starts
+    // with the letters typed.
+    std::vector<std::string> trouves;
+    for (const char* frappe : FrappesNom) {
+        ado::Recordset rs;
+        rs.Open(std::string("SELECT NoBadge FROM GrUtilisateur WHERE Nom LIKE '") + frappe +
+                    "%' ORDER BY Nom, NoBadge",
+                Connexion());
+        trouves.push_back(rs.Eof() ? std::string() : vb::CStr(rs["NoBadge"].Value()));
+    }
     f.SSOptionNom->SetValue(true);
     size_t frappe = 0;
-    for (auto _ : state)
-        f.TextCherche->setText(FrappesNom[frappe++ % std::size(FrappesNom)]);
-    if (vb::CStr(f.data1->Recordset()["Nom"].Value()).rfind("VINC", 0) != 0)
-        state.SkipWithError("the search found no VINCEN");
+    for (auto _ : state) {
+        const size_t i = frappe++ % std::size(FrappesNom);
+        f.TextCherche->setText(FrappesNom[i]);
+        if (vb::CStr(f.data1->Recordset()["NoBadge"].Value()) != trouves[i]) {
+            state.SkipWithError((std::string("the search for ") + FrappesNom[i] +
+                                 " did not show badge " + trouves[i])
+                                    .c_str());
+            break;
+        }
+    }
     f.SSOptionBadge->SetValue(true);
 }
 BENCHMARK(RegistreRechercheNom)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -320,8 +386,13 @@ void RegistreActivation(benchmark::State& state)
     if (!Preparer(state))
         return;
     FrmUtilisateur& f = Ouverte<FrmUtilisateur>();
-    for (auto _ : state)
+    const long employes = Nue("SELECT NoBadge FROM Utilisateurs");
+    for (auto _ : state) {
         f.Form_Activate();
+        if (!MemeTravail(state, f.data1->Recordset().RecordCount(), employes, "employees read"))
+            break;
+    }
+    state.counters["lignes"] = double(employes);
 }
 BENCHMARK(RegistreActivation)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
@@ -330,10 +401,12 @@ void RegistreActivationPlancher(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
-    long rangs = 0;
+    const long employes = Nue("SELECT NoBadge FROM Utilisateurs");
     for (auto _ : state)
-        rangs = Nue("SELECT * FROM GrUtilisateur ORDER BY NoBadge");
-    state.counters["lignes"] = double(rangs);
+        if (!MemeTravail(state, Nue("SELECT * FROM GrUtilisateur ORDER BY NoBadge"), employes,
+                         "employees read"))
+            break;
+    state.counters["lignes"] = double(employes);
 }
 BENCHMARK(RegistreActivationPlancher)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
@@ -458,8 +531,10 @@ void RemplirCAPlancher(benchmark::State& state, const char* debut, const char* f
     const long attendues = lignes;
     for (auto _ : state) {
         copier();
-        if (lignes != attendues)
-            state.SkipWithError("not the same rows in each repetition");
+        // The job reads the table back for the viewer, every row.
+        if (!MemeTravail(state, lignes, attendues, "rows copied") ||
+            !MemeTravail(state, Nue("SELECT * FROM CANue"), attendues, "rows read back"))
+            break;
     }
     state.counters["lignes"] = double(lignes);
 }

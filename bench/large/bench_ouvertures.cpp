@@ -17,6 +17,7 @@
 namespace {
 
 using grande::Fermer;
+using grande::MemeTravail;
 using grande::Nue;
 using grande::Preparer;
 
@@ -43,12 +44,14 @@ void EmployeNu(const vb::Variant& site, const vb::Variant& quota)
 }
 
 // The lists the register offers: sites, profiles and the two families' sizes.
-void ListesNues()
+// Returns the rows read.
+long ListesNues()
 {
-    Nue("SELECT * FROM Sites");
-    Nue("SELECT * FROM ProfileQuota");
+    long rangs = Nue("SELECT * FROM Sites") + Nue("SELECT * FROM ProfileQuota");
     for (const long famille : {Global::FamilleGants, Global::FamilleChaussures})
-        Nue("SELECT * FROM Tailles WHERE NoFamille=" + std::to_string(famille) + " ORDER BY Ordre");
+        rangs += Nue("SELECT * FROM Tailles WHERE NoFamille=" + std::to_string(famille) +
+                     " ORDER BY Ordre");
+    return rangs;
 }
 
 // The register opened from the menu: built, loaded, shown on its first employee.
@@ -56,15 +59,17 @@ void RegistreOuverture(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
+    const long employes = Nue("SELECT NoBadge FROM Utilisateurs");
     for (auto _ : state) {
         state.PauseTiming();
         if (forms::IsLoaded<FrmUtilisateur>())
             Fermer<FrmUtilisateur>();
         state.ResumeTiming();
-        Ouvrir<FrmUtilisateur>();
+        if (!MemeTravail(state, Ouvrir<FrmUtilisateur>().data1->Recordset().RecordCount(), employes,
+                         "employees read"))
+            break;
     }
-    state.counters["lignes"] =
-        double(forms::form<FrmUtilisateur>().data1->Recordset().RecordCount());
+    state.counters["lignes"] = double(employes);
 }
 BENCHMARK(RegistreOuverture)->Unit(benchmark::kMillisecond)->MinTime(2);
 
@@ -77,29 +82,48 @@ void RegistreOuverturePlancher(benchmark::State& state)
     premier.Open("SELECT Site, Quota FROM Utilisateurs ORDER BY NoBadge LIMIT 1",
                  grande::Connexion());
     const vb::Variant site = premier["Site"].Value(), quota = premier["Quota"].Value();
-    long rangs = 0;
+    const long employes = Nue("SELECT NoBadge FROM Utilisateurs");
+    const long listes = ListesNues();
     for (auto _ : state) {
-        rangs = Nue("SELECT * FROM GrUtilisateur ORDER BY NoBadge");
-        ListesNues();
+        if (!MemeTravail(state, Nue("SELECT * FROM GrUtilisateur ORDER BY NoBadge"), employes,
+                         "employees read") ||
+            !MemeTravail(state, ListesNues(), listes, "list rows read"))
+            break;
         EmployeNu(site, quota);
     }
-    state.counters["lignes"] = double(rangs);
+    state.counters["lignes"] = double(employes);
 }
 BENCHMARK(RegistreOuverturePlancher)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The profile the profiles window opens on, and its lines.
+std::string PremierProfil()
+{
+    ado::Recordset premier;
+    premier.Open("SELECT NoQuota FROM ProfileQuota LIMIT 1", grande::Connexion());
+    return vb::CStr(premier["NoQuota"].Value());
+}
+
+long LignesDuPremierProfil()
+{
+    return Nue(RequeteLignesProfil("=" + PremierProfil()));
+}
 
 // The profiles window opened from the menu: built, loaded, shown on its first profile.
 void ProfilsOuverture(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
+    const long lignes = LignesDuPremierProfil();
     for (auto _ : state) {
         state.PauseTiming();
         if (forms::IsLoaded<FenQuota>())
             Fermer<FenQuota>();
         state.ResumeTiming();
-        Ouvrir<FenQuota>();
+        if (!MemeTravail(state, Ouvrir<FenQuota>().data2->Recordset().RecordCount(), lignes,
+                         "lines of the first profile shown"))
+            break;
     }
-    state.counters["lignes"] = double(forms::form<FenQuota>().data2->Recordset().RecordCount());
+    state.counters["lignes"] = double(lignes);
 }
 BENCHMARK(ProfilsOuverture)->Unit(benchmark::kMillisecond)->MinTime(2);
 
@@ -108,15 +132,15 @@ void ProfilsOuverturePlancher(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
-    ado::Recordset premier;
-    premier.Open("SELECT NoQuota FROM ProfileQuota LIMIT 1", grande::Connexion());
-    const std::string quota = vb::CStr(premier["NoQuota"].Value());
-    long rangs = 0;
+    const std::string quota = PremierProfil();
+    const long lignes = LignesDuPremierProfil();
     for (auto _ : state) {
         Nue("SELECT * FROM ProfileQuota");
-        rangs = Nue(RequeteLignesProfil("=" + quota));
+        if (!MemeTravail(state, Nue(RequeteLignesProfil("=" + quota)), lignes,
+                         "lines of the first profile read"))
+            break;
     }
-    state.counters["lignes"] = double(rangs);
+    state.counters["lignes"] = double(lignes);
 }
 BENCHMARK(ProfilsOuverturePlancher)->Unit(benchmark::kMillisecond)->MinTime(2);
 

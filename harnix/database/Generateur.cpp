@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -367,6 +368,7 @@ struct LigneProfil
 {
     const Article* article;
     long quantite;
+    long annuelle; // what an allocation of a year hands out
 };
 using Profils = std::vector<std::vector<LigneProfil>>; // by profile number
 
@@ -459,6 +461,27 @@ void EcrireEntrees(sqlite3* db, std::vector<Article>& articles, const Volumes& v
     }
 }
 
+// The quota articles get the stock that a year's allocation of every employee of their profiles
+// draws on, above what the articles held: the whole company's allocation, or any site's, can be
+// committed.
+void DonnerStockDotations(sqlite3* db, const Profils& profils, const std::vector<Salarie>& salaries)
+{
+    std::vector<long> employes(profils.size());
+    for (const Salarie& s : salaries)
+        if (s.profil)
+            ++employes[size_t(*s.profil)];
+    std::map<long, long> besoins; // by reference
+    for (size_t p = 0; p < profils.size(); ++p)
+        for (const LigneProfil& l : profils[p])
+            besoins[l.article->reference] += employes[p] * l.annuelle;
+    Insertion stock(db,
+                    "UPDATE ArticleEnStock SET QteEnStock = QteEnStock + ? WHERE Reference = ?");
+    for (const auto& [reference, besoin] : besoins) {
+        stock << besoin << reference;
+        stock.Write();
+    }
+}
+
 void EcrireArticles(sqlite3* db, const std::vector<Article>& articles, Jour premier, Hasard& hasard)
 {
     Insertion article(
@@ -522,13 +545,19 @@ Profils EcrireProfils(sqlite3* db, const std::vector<Article>& articles, const V
     Insertion quota(db, "INSERT INTO Quota (NoQota, RefArticle, QtePermise, Periodicite) "
                         "VALUES (?,?,?,?)");
     Profils profils(size_t(v.profiles) + 1);
+    // A step prime to the number of articles walks a profile's lines over distinct articles,
+    // whatever that number.
+    const long n = long(articles.size());
+    long pas = 499;
+    while (std::gcd(pas, n) != 1)
+        ++pas;
     long ligne = 0;
     for (long p = 1; p <= v.profiles; ++p) {
         profil << NomProfil(p);
         profil.Write();
         const long lignes = v.quotaLines / v.profiles + (p <= v.quotaLines % v.profiles ? 1 : 0);
         for (long k = 0; k < lignes; ++k, ++ligne) {
-            const Article& article = articles[size_t((p * 97 + k * 499) % long(articles.size()))];
+            const Article& article = articles[size_t((p * 97 + k * pas) % n)];
             const bool supprime = ligne % 250 == 249;
             const long permise = 1 + hasard.Below(24);
             const long periode = periodes[size_t(hasard.Below(long(periodes.size())))];
@@ -536,7 +565,8 @@ Profils EcrireProfils(sqlite3* db, const std::vector<Article>& articles, const V
                   << permise << periode;
             quota.Write();
             if (!supprime)
-                profils[size_t(p)].push_back({&article, std::max(1L, permise * 90 / periode)});
+                profils[size_t(p)].push_back(
+                    {&article, std::max(1L, permise * 90 / periode), permise * 365 / periode});
         }
     }
     return profils;
@@ -837,6 +867,7 @@ void FillLarge(ado::Connection& connection, const Volumes& volumes)
     EcrireArticles(db, articles, premier, hasard);
     const Profils profils = EcrireProfils(db, articles, volumes, hasard);
     const std::vector<Salarie> salaries = EcrireSalaries(db, referentiel, volumes, hasard);
+    DonnerStockDotations(db, profils, salaries);
     EcrireMachines(db, articles, referentiel, volumes, hasard);
     EcrireMouvements(db, articles, salaries, profils, referentiel, volumes, premier, hasard);
 }
