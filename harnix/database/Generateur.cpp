@@ -368,7 +368,7 @@ struct LigneProfil
 {
     const Article* article;
     long quantite;
-    long annuelle; // what an allocation of a year hands out
+    long annuelle; // what an allocation of a year hands out, rounded up
 };
 using Profils = std::vector<std::vector<LigneProfil>>; // by profile number
 
@@ -565,8 +565,8 @@ Profils EcrireProfils(sqlite3* db, const std::vector<Article>& articles, const V
                   << permise << periode;
             quota.Write();
             if (!supprime)
-                profils[size_t(p)].push_back(
-                    {&article, std::max(1L, permise * 90 / periode), permise * 365 / periode});
+                profils[size_t(p)].push_back({&article, std::max(1L, permise * 90 / periode),
+                                              (permise * 365 + periode - 1) / periode});
         }
     }
     return profils;

@@ -234,6 +234,13 @@ TEST(DemoData, IsConsistent)
 
 // Rows of a generated company that its shape never gives, each with what they would show.
 constexpr std::pair<const char*, const char*> FormeGeneree[] = {
+    {"quota articles whose stock does not cover a year's allocation of every employee holding "
+     "them",
+     "SELECT a.Reference FROM ArticleEnStock a JOIN (SELECT q.RefArticle, SUM(q.QtePermise * 365 "
+     "/ q.Periodicite) AS Besoin FROM Quota q JOIN Utilisateurs u ON u.Quota = q.NoQota GROUP BY "
+     "q.RefArticle) b ON b.RefArticle = a.Reference WHERE a.QteEnStock < b.Besoin"},
+    {"profiles with two lines on one article",
+     "SELECT NoQota FROM Quota GROUP BY NoQota, RefArticle HAVING COUNT(*) > 1"},
     {"allocation headers whose lines are not the articles of the employee's profile",
      "SELECT v.NumVente FROM Ventes v JOIN Utilisateurs u ON u.NoBadge = v.Utilisateur WHERE "
      "v.TypeMouvement = 1 AND ((SELECT COUNT(*) FROM DetailVente d WHERE d.NumVente = "
@@ -257,6 +264,21 @@ constexpr std::pair<const char*, const char*> FormeGeneree[] = {
 // company's shape: most employees have a surname of their own, about a tenth of the lines are
 // allocations of a service's employees with a line per article of their profile, and the counter
 // issues mostly take the articles of the profiles.
+// A number of articles that the usual step between a profile's articles divides still gives each
+// profile's lines articles of their own.
+TEST(GeneratedData, EachProfilesLinesTakeDistinctArticlesWhateverTheirNumber)
+{
+    TempFolder folder;
+    ASSERT_EQ(RunTool("create " + folder.Path().string() +
+                      " --large --employees 50 --articles 998 --movements 100 --profiles 10 "
+                      "--quota-lines 300 --machines 2 --receipts 10 --sites 3 --services 6 "
+                      "--families 7 --suppliers 5 --last-day 2026-06-30 --seed 1"),
+              0);
+    ado::Connection zad = Open(folder.File("zad.MDB"), ZadPassword());
+    EXPECT_EQ(Count(zad, FormeGeneree[1].second), 0);
+    EXPECT_EQ(Count(zad, "SELECT DISTINCT RefArticle FROM Quota WHERE NoQota = 1"), 30);
+}
+
 TEST(GeneratedData, HasTheAskedCountsTheSameRowsForASeedAndACompanysShape)
 {
     const std::string volumes = " --large --employees 300 --articles 1000 --movements 10000 "
