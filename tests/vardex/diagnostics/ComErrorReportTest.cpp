@@ -4,10 +4,10 @@
 
 #include "vardex/diagnostics/ComErrorReport.h"
 #include "platform/com/Atl.h"
-#include "vardex/errorreport/ErrorReport.h"
 #include "tests/platform/registry/RegistryFixture.h"
 #include "tests/platform/win/FreshProcess.h"
 #include "tests/vardex/support/AssertRecorder.h"
+#include "vardex/errorreport/ErrorReport.h"
 
 #include <gtest/gtest.h>
 
