@@ -803,7 +803,7 @@ void EcrireMouvements(sqlite3* db, const std::vector<Article>& articles,
             lignes.push_back({duProfil
                                   ? (*profil)[size_t(hasard.Below(long(profil->size())))].article
                                   : &articles[size_t(hasard.Below(long(articles.size())))],
-                              1});
+                              1, 0});
         }
         const long minute = std::min(n, entetes - 1) * MinutesHistorique / entetes;
         doter(minute);
