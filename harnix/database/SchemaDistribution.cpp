@@ -16,6 +16,10 @@ Part Distribution()
                     Ticket TEXT(50)))",
                 // The reports and the stock alerts select the movements of a period.
                 "CREATE INDEX VentesLaDate ON Ventes (LaDate)",
+                // The issue history lists and searches the headers by badge and by name, equal
+                // ones the newest first, from any header on.
+                "CREATE INDEX VentesUtilisateur ON Ventes (Utilisateur, NumVente DESC)",
+                "CREATE INDEX VentesNom ON Ventes (Nom, NumVente DESC)",
                 // Lines copy the names and numbers of the moment, so that they stand alone;
                 // they carry the header's number without a relation.
                 R"(CREATE TABLE DetailVente (
