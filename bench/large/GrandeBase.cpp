@@ -51,6 +51,13 @@ bool Preparer(benchmark::State& state)
         Global::PortBadge = 1;
         Global::CheminRapports = dossier + "/RPT SQL/";
         Global::CheminImages = dossier + "/image";
+        // Every program folder holds the machine models' pictures, as the demonstration's does.
+        for (const auto& modele : std::filesystem::directory_iterator(HARNIX_ASSETS)) {
+            const std::string nom = modele.path().filename().string();
+            if (nom.starts_with("mod-") && modele.path().extension() == ".jpg")
+                std::filesystem::copy_file(modele.path(), std::filesystem::path(dossier) / nom,
+                                           std::filesystem::copy_options::skip_existing);
+        }
         // As the program's start does: a file made before an index of the schema gets it.
         ado::Connection cn;
         cn.Open(Global::ChaineConnexion);
