@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace grande {
 
@@ -88,6 +90,35 @@ void RemplirImages()
         return true;
     }();
     (void)faites;
+}
+
+namespace {
+
+// A "Vm...:" line of the process's status, in megabytes.
+double Statut(const std::string& champ)
+{
+    std::ifstream statut("/proc/self/status");
+    for (std::string ligne; std::getline(statut, ligne);)
+        if (ligne.starts_with(champ))
+            return std::stod(ligne.substr(champ.size())) / 1024.0;
+    return 0;
+}
+
+} // namespace
+
+double ResidentMo()
+{
+    return Statut("VmRSS:");
+}
+
+double PicMo()
+{
+    return Statut("VmHWM:");
+}
+
+void RemettrePic()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 ado::Connection& Connexion()

@@ -43,13 +43,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -57,7 +53,9 @@ using grande::Connexion;
 using grande::Fermer;
 using grande::Nue;
 using grande::Ouverte;
+using grande::PicMo;
 using grande::Preparer;
+using grande::ResidentMo;
 
 // Sent to the grid's view, as the key reaches it when the grid has the focus.
 void Bas(forms::DataGrid& grille)
@@ -343,15 +341,6 @@ void RegistreActivationPlancher(benchmark::State& state)
 }
 BENCHMARK(RegistreActivationPlancher)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-// The resident memory of the process now, in megabytes.
-double ResidentMo()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, residentes = 0;
-    statm >> pages >> residentes;
-    return double(residentes) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // The number in the first column of a bare statement's first row.
 double Valeur(const ado::Connection& connexion, const char* sql)
 {
@@ -361,14 +350,6 @@ double Valeur(const ado::Connection& connexion, const char* sql)
         sqlite3_step(requete) == SQLITE_ROW ? sqlite3_column_double(requete, 0) : 0;
     sqlite3_finalize(requete);
     return valeur;
-}
-
-// The resident memory's high-water mark of the process, in megabytes.
-double PicMo()
-{
-    struct rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
 }
 
 // What the issue history's searches type, taken from the journal once for the run: the badge and

@@ -91,7 +91,12 @@ ColumnBuilder::ColumnBuilder(DataColumn& column)
         index_->set.insert(i);
 }
 
-ColumnBuilder::~ColumnBuilder() = default;
+ColumnBuilder::~ColumnBuilder()
+{
+    // The values grew by doubling; a column of mostly distinct values (the dates of a journal)
+    // would keep up to as much room again for the report's life.
+    column_.values.shrink_to_fit();
+}
 
 void ColumnBuilder::Add(vb::Variant value)
 {

@@ -12,6 +12,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <malloc.h>
+
 namespace report {
 
 namespace {
@@ -111,6 +113,9 @@ void Report::ReadRecords()
     WaitCursor wait;
     layout_ = Layout(definition_, tables_, pictureFolder_);
     ready_ = true;
+    // Copying and laying out millions of rows leaves the small blocks of their temporary indexes
+    // free in the heap: they go back to the system rather than stay while the report is shown.
+    malloc_trim(0);
 }
 
 void Report::Paint(QPagedPaintDevice& device, QPainter& painter)
