@@ -128,6 +128,41 @@ void ColumnBuilder::Add(vb::Variant value)
     column_.ids.push_back(added);
 }
 
+namespace {
+
+// Appends an index in that many bytes.
+void Append(std::vector<uint8_t>& bytes, size_t width, uint32_t id)
+{
+    const size_t at = bytes.size();
+    bytes.resize(at + width);
+    if (width == 1) {
+        bytes[at] = static_cast<uint8_t>(id);
+    } else if (width == 2) {
+        const auto narrow = static_cast<uint16_t>(id);
+        std::memcpy(bytes.data() + at, &narrow, 2);
+    } else {
+        std::memcpy(bytes.data() + at, &id, 4);
+    }
+}
+
+} // namespace
+
+void ValueIds::push_back(uint32_t id)
+{
+    const size_t width = id > 0xFFFF ? 4 : id > 0xFF ? 2 : 1;
+    if (width > width_) {
+        // Every index so far widened, the room kept for as many rows.
+        const size_t rows = size();
+        std::vector<uint8_t> wider;
+        wider.reserve(bytes_.capacity() / width_ * width);
+        for (size_t row = 0; row < rows; ++row)
+            Append(wider, width, (*this)[row]);
+        bytes_.swap(wider);
+        width_ = width;
+    }
+    Append(bytes_, width_, id);
+}
+
 int DataTable::Column(const QString& name) const
 {
     for (size_t i = 0; i < columns_.size(); ++i) {
