@@ -376,7 +376,8 @@ const Frappes& TextesHistorique()
 // A text typed key by key in the issue history's search box in one mode: each key searches. Each
 // repetition starts as the window's button leaves it (activated again, which reads its first
 // headers) with the mode chosen, untimed; it must end on the same header with as many headers
-// read. The slowest key and the growth of the resident memory over a repetition are reported.
+// read. The slowest key and the growth of the resident memory over a repetition are reported;
+// the window is closed at the end.
 void HistoriqueRecherche(benchmark::State& state, int mode, const std::string& texte)
 {
     if (!Preparer(state))
@@ -414,6 +415,8 @@ void HistoriqueRecherche(benchmark::State& state, int mode, const std::string& t
         numero = fin;
         state.ResumeTiming();
     }
+    // The next benchmark of the window opens it as the menu does.
+    Fermer<FrmVente>();
     state.counters["touches"] = double(frappe.size());
     state.counters["pire_touche_ms"] = pire;
     state.counters["croissance_Mo"] = croissance;
