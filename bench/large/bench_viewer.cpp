@@ -155,15 +155,26 @@ FenCompteRendu& Fenetre(const ado::Recordset& etat)
     return compteRendu;
 }
 
+// The reports window lets its record set go at the end of a benchmark, so that the next one of
+// the run does not carry its millions of rows in the memory it measures.
+void Liberer()
+{
+    FenCompteRendu& compteRendu = forms::form<FenCompteRendu>();
+    if (compteRendu.RecordsetEtat.State() == ado::adStateOpen)
+        compteRendu.RecordsetEtat.Close();
+    compteRendu.RecordsetEtat = ado::Recordset();
+}
+
 void VisionneusePremierePage(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
     const long lignes = LignesCA();
-    static const ado::Recordset etat = Etat("CA");
+    const ado::Recordset etat = Etat("CA");
     if (etat.RecordCount() != lignes)
         state.SkipWithError("CA does not hold every movement line");
     PremierePage(state, Fenetre(etat));
+    Liberer();
 }
 BENCHMARK(VisionneusePremierePage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -190,6 +201,7 @@ void ClicConsommationsParFamille(benchmark::State& state)
     compteRendu.PeriodeChoisie = true;
     PremierePage(state, compteRendu,
                  [&] { return compteRendu.CreerEtatCA() == FenCompteRendu::ResultatCA::Lignes; });
+    Liberer();
 }
 BENCHMARK(ClicConsommationsParFamille)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -57,11 +57,14 @@ bool Same(const vb::Variant& a, const vb::Variant& b)
     }
 }
 
-// The hash of a value, its bits spread over the word (the low bits of a date's are mostly 0).
+// The hash of a value, its bits mixed into every bit of the word (the table takes its low bits;
+// a date's or an amount's low bits are mostly 0): the finaliser of splitmix64.
 size_t Spread(const vb::Variant& v)
 {
-    const uint64_t h = (Bits(v) ^ (static_cast<uint64_t>(v.Type()) << 56)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(h ^ (h >> 29));
+    uint64_t x = Bits(v) ^ (static_cast<uint64_t>(v.Type()) << 56);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<size_t>(x ^ (x >> 31));
 }
 
 } // namespace
