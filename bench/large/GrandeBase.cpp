@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace grande {
 
@@ -51,6 +53,13 @@ bool Preparer(benchmark::State& state)
         Global::PortBadge = 1;
         Global::CheminRapports = dossier + "/RPT SQL/";
         Global::CheminImages = dossier + "/image";
+        // Every program folder holds the machine models' pictures, as the demonstration's does.
+        for (const auto& modele : std::filesystem::directory_iterator(HARNIX_ASSETS)) {
+            const std::string nom = modele.path().filename().string();
+            if (nom.starts_with("mod-") && modele.path().extension() == ".jpg")
+                std::filesystem::copy_file(modele.path(), std::filesystem::path(dossier) / nom,
+                                           std::filesystem::copy_options::skip_existing);
+        }
         // As the program's start does: a file made before an index of the schema gets it.
         ado::Connection cn;
         cn.Open(Global::ChaineConnexion);
@@ -81,6 +90,35 @@ void RemplirImages()
         return true;
     }();
     (void)faites;
+}
+
+namespace {
+
+// A "Vm...:" line of the process's status, in megabytes.
+double Statut(const std::string& champ)
+{
+    std::ifstream statut("/proc/self/status");
+    for (std::string ligne; std::getline(statut, ligne);)
+        if (ligne.starts_with(champ))
+            return std::stod(ligne.substr(champ.size())) / 1024.0;
+    return 0;
+}
+
+} // namespace
+
+double ResidentMo()
+{
+    return Statut("VmRSS:");
+}
+
+double PicMo()
+{
+    return Statut("VmHWM:");
+}
+
+void RemettrePic()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 ado::Connection& Connexion()

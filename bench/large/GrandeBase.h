@@ -28,6 +28,14 @@ bool Preparer(benchmark::State& state);
 // large company's would; made once (the pictures already there are kept).
 void RemplirImages();
 
+// The resident memory of the process now, and its high-water mark since the start or the last
+// RemettrePic, in megabytes.
+double ResidentMo();
+double PicMo();
+// Brings the high-water mark down to the resident memory now, so that what follows measures its
+// own peak.
+void RemettrePic();
+
 // A connection of the run to the large database.
 ado::Connection& Connexion();
 

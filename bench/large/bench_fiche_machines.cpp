@@ -236,19 +236,25 @@ void FichePremierePlancher(benchmark::State& state)
 }
 BENCHMARK(FichePremierePlancher)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The global refill list, as both global sheets build it before they print.
+// The global refill list, as both global sheets build it before they print: the walk over the
+// machine list shows each machine's model picture, which the program folder holds.
 void ListeGlobale(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
     FrmConfigMachine& f = grande::Ouverte<FrmConfigMachine>();
     const long lignes = Compte("SELECT COUNT(*) FROM ConfigMachines");
-    for (auto _ : state)
-        if (!f.RemplissageMachineGlobal())
-            state.SkipWithError("the list was not built");
-    if (Compte("SELECT COUNT(*) FROM TRemplissageMachine") != lignes)
-        state.SkipWithError("the list does not hold every machine's line");
+    for (auto _ : state) {
+        const bool construite = f.RemplissageMachineGlobal();
+        state.PauseTiming();
+        if (!construite || Compte("SELECT COUNT(*) FROM TRemplissageMachine") != lignes)
+            state.SkipWithError("the list does not hold every machine's line");
+        else if (f.Picture1->Picture().isNull())
+            state.SkipWithError("the last machine's model picture is not shown");
+        state.ResumeTiming();
+    }
     state.counters["lignes"] = double(lignes);
+    state.counters["modeles"] = double(Compte("SELECT COUNT(DISTINCT Type) FROM Machines"));
 }
 BENCHMARK(ListeGlobale)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -258,6 +264,7 @@ void ListeGlobalePlancher(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
+    const long attendues = Compte("SELECT COUNT(*) FROM ConfigMachines");
     long lignes = 0;
     for (auto _ : state) {
         Connexion().Execute("DELETE FROM TRemplissageMachine");
@@ -268,6 +275,8 @@ void ListeGlobalePlancher(benchmark::State& state)
             "= c.Etage) FROM ConfigMachines c JOIN Machines m ON m.NoMachine = c.NoMachine LEFT "
             "JOIN ArticleEnStock a ON a.Reference = c.ReferenceArticle ORDER BY c.NoMachine, "
             "c.Etage");
+        if (lignes != attendues)
+            state.SkipWithError("the statement read other lines than every machine's");
     }
     state.counters["lignes"] = double(lignes);
 }

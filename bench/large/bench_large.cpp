@@ -17,7 +17,9 @@
 #include "harnix/staff/FrmUtilisateur.h"
 #include "platform/ado/Command.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/CurrentRow.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/Text.h"
 #include "platform/ado/Translate.h"
 #include "platform/forms/DataGrid.h"
 #include "platform/forms/DialogService.h"
@@ -25,6 +27,8 @@
 #include "platform/forms/Registry.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/DateTime.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/Strings.h"
 
 #include <QApplication>
 #include <QImage>
@@ -35,17 +39,15 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -54,7 +56,9 @@ using grande::Fermer;
 using grande::MemeTravail;
 using grande::Nue;
 using grande::Ouverte;
+using grande::PicMo;
 using grande::Preparer;
+using grande::ResidentMo;
 
 // Sent to the grid's view, as the key reaches it when the grid has the focus.
 void Bas(forms::DataGrid& grille)
@@ -410,15 +414,6 @@ void RegistreActivationPlancher(benchmark::State& state)
 }
 BENCHMARK(RegistreActivationPlancher)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-// The resident memory of the process now, in megabytes.
-double ResidentMo()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, residentes = 0;
-    statm >> pages >> residentes;
-    return double(residentes) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // The number in the first column of a bare statement's first row.
 double Valeur(const ado::Connection& connexion, const char* sql)
 {
@@ -430,13 +425,179 @@ double Valeur(const ado::Connection& connexion, const char* sql)
     return valeur;
 }
 
-// The resident memory's high-water mark of the process, in megabytes.
-double PicMo()
+// What the issue history's searches type, taken from the journal once for the run: the badge and
+// the surname of its oldest header, a surname found nowhere and the journal's first day.
+struct Frappes
 {
-    struct rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+    std::string badge, nom, inconnu, jour;
+};
+
+const Frappes& TextesHistorique()
+{
+    static const Frappes textes = [] {
+        ado::Recordset plusAncien;
+        plusAncien.Open("SELECT TOP 1 Utilisateur, Nom, LaDate FROM Ventes WHERE LaDate IS NOT "
+                        "NULL ORDER BY LaDate, NumVente",
+                        Connexion());
+        return Frappes{vb::CStr(plusAncien["Utilisateur"].Value()),
+                       vb::CStr(plusAncien["Nom"].Value()), "QWXZYKJQWX",
+                       vb::Format(plusAncien["LaDate"].Value(), "dd/mm/yyyy")};
+    }();
+    return textes;
 }
+
+// A text typed key by key in the issue history's search box in one mode: each key searches. Each
+// repetition starts as the window's button leaves it (activated again, which reads its first
+// headers) with the mode chosen, untimed; it must end on the same header with as many headers
+// read. The slowest key and the growth of the resident memory over a repetition are reported;
+// the window is closed at the end.
+void HistoriqueRecherche(benchmark::State& state, int mode, const std::string& texte)
+{
+    if (!Preparer(state))
+        return;
+    FrmVente& f = Ouverte<FrmVente>();
+    forms::OptionButton* option = mode == FrmVente::ModeDate      ? f.SSOptionDate
+                                  : mode == FrmVente::ModeSalarie ? f.SSOptionClient
+                                                                  : f.SSOptionNom;
+    const QString frappe = QString::fromStdString(texte);
+    vb::Variant numero;
+    long lues = -1;
+    double pire = 0, croissance = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.Form_Activate();
+        option->SetValue(true);
+        const double avant = ResidentMo();
+        state.ResumeTiming();
+        for (qsizetype n = 1; n <= frappe.size(); ++n) {
+            const auto debut = std::chrono::steady_clock::now();
+            f.TextCherche->setText(frappe.left(n));
+            pire = std::max(pire, std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - debut)
+                                      .count());
+        }
+        state.PauseTiming();
+        croissance = std::max(croissance, ResidentMo() - avant);
+        const ado::Recordset& rs = f.data1->Recordset();
+        const vb::Variant fin = ado::OpenOnRow(rs) ? rs["NumVente"].Value() : vb::Variant();
+        if (lues >= 0 && (rs.RecordCount() != lues || vb::CStr(fin) != vb::CStr(numero))) {
+            state.SkipWithError("a repetition ended on another header");
+            return;
+        }
+        lues = rs.RecordCount();
+        numero = fin;
+        state.ResumeTiming();
+    }
+    // The next benchmark of the window opens it as the menu does.
+    Fermer<FrmVente>();
+    state.counters["touches"] = double(frappe.size());
+    state.counters["pire_touche_ms"] = pire;
+    state.counters["croissance_Mo"] = croissance;
+    state.counters["lues"] = double(lues);
+}
+
+// The floor of a search: for each key, the first header of the order whose key meets the typed
+// text, found bare on the order's index, and its lines.
+// A key whose text searches nothing (a date of fewer than eight characters) has an empty
+// condition.
+void HistoriqueRecherchePlancher(benchmark::State& state, const char* ordre,
+                                 const std::function<std::string(const std::string&)>& condition,
+                                 const std::string& texte)
+{
+    if (!Preparer(state))
+        return;
+    long trouves = -1;
+    for (auto _ : state) {
+        long n = 0;
+        for (size_t k = 1; k <= texte.size(); ++k) {
+            const std::string critere = condition(texte.substr(0, k));
+            if (critere.empty())
+                continue;
+            const std::string premier = "(SELECT NumVente FROM Ventes WHERE " + critere +
+                                        " ORDER BY " + ordre + " LIMIT 1)";
+            n += Nue("SELECT * FROM Ventes WHERE NumVente = " + premier);
+            Nue("SELECT NumVente, Reference, Designation, PrixAchatUnit, Quantite FROM "
+                "DetailVente WHERE NumVente = " +
+                premier);
+        }
+        if (trouves >= 0 && n != trouves)
+            state.SkipWithError("a repetition found other headers");
+        trouves = n;
+    }
+    state.counters["touches"] = double(texte.size());
+    state.counters["trouves"] = double(trouves);
+}
+
+// The texts that start with the prefix, on the index of their column.
+std::function<std::string(const std::string&)> Debut(const std::string& colonne)
+{
+    return [colonne](const std::string& prefixe) {
+        const std::string p = vb::UCase(prefixe);
+        const auto fin = ado::LikePrefixEnd(p);
+        return colonne + " >= '" + ado::DoubledQuotes(p) + "'" +
+               (fin ? " AND " + colonne + " < '" + ado::DoubledQuotes(*fin) + "'" : "") + " AND " +
+               colonne + " LIKE '" + ado::DoubledQuotes(ado::LikeLiteral(p)) + "*'";
+    };
+}
+
+void HistoriqueRechercheBadge(benchmark::State& state)
+{
+    HistoriqueRecherche(state, FrmVente::ModeSalarie, TextesHistorique().badge);
+}
+BENCHMARK(HistoriqueRechercheBadge)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void HistoriqueRechercheBadgePlancher(benchmark::State& state)
+{
+    HistoriqueRecherchePlancher(state, "Utilisateur, NumVente DESC", Debut("Utilisateur"),
+                                TextesHistorique().badge);
+}
+BENCHMARK(HistoriqueRechercheBadgePlancher)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void HistoriqueRechercheNom(benchmark::State& state)
+{
+    HistoriqueRecherche(state, FrmVente::ModeNom, TextesHistorique().nom);
+}
+BENCHMARK(HistoriqueRechercheNom)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void HistoriqueRechercheNomPlancher(benchmark::State& state)
+{
+    HistoriqueRecherchePlancher(state, "Nom, NumVente DESC", Debut("Nom"), TextesHistorique().nom);
+}
+BENCHMARK(HistoriqueRechercheNomPlancher)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void HistoriqueRechercheNomInconnu(benchmark::State& state)
+{
+    HistoriqueRecherche(state, FrmVente::ModeNom, TextesHistorique().inconnu);
+}
+BENCHMARK(HistoriqueRechercheNomInconnu)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void HistoriqueRechercheNomInconnuPlancher(benchmark::State& state)
+{
+    HistoriqueRecherchePlancher(state, "Nom, NumVente DESC", Debut("Nom"),
+                                TextesHistorique().inconnu);
+}
+BENCHMARK(HistoriqueRechercheNomInconnuPlancher)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The journal's first day: the search starts at the eighth key.
+void HistoriqueRecherchePremierJour(benchmark::State& state)
+{
+    HistoriqueRecherche(state, FrmVente::ModeDate, TextesHistorique().jour);
+}
+BENCHMARK(HistoriqueRecherchePremierJour)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void HistoriqueRecherchePremierJourPlancher(benchmark::State& state)
+{
+    HistoriqueRecherchePlancher(
+        state, "LaDate DESC, NumVente DESC",
+        [](const std::string& texte) {
+            if (texte.size() < 8)
+                return std::string();
+            const vb::Date lendemain = vb::DateAdd("d", 1, vb::CDate(texte));
+            return "LaDate < #" + vb::Format(vb::Variant(lendemain), "mm/dd/yyyy") + "#";
+        },
+        TextesHistorique().jour);
+}
+BENCHMARK(HistoriqueRecherchePremierJourPlancher)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The consumption reports' work table filled for a period typed in the reports window: the
 // period's movement lines copied into CA, a temporary table of the window's connection, and

@@ -92,13 +92,19 @@ ado::Recordset Etat(const std::string& sql)
 
 // Each repetition: a fresh viewer window prepares the report on the reports window's record set,
 // shows it and paints the first page; `avant`, timed too, runs first (the click builds the work
-// table there). Checks that every repetition laid out the same pages of the same rows.
+// table there). Checks that every repetition laid out the same pages of the same rows. Reports
+// the process's resident memory at its peak to the first page and once the page is shown (the
+// viewer open), the highest of the repetitions.
 void PremierePage(
     benchmark::State& state, FenCompteRendu& compteRendu,
     const std::function<bool()>& avant = [] { return true; })
 {
     int pages = -1;
+    double pic = 0, ouvert = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        grande::RemettrePic();
+        state.ResumeTiming();
         if (!avant()) {
             state.SkipWithError("the work table could not be built");
             return;
@@ -113,6 +119,9 @@ void PremierePage(
         const QPixmap premiere = vue.VXViewer1->View()->viewport()->grab();
         benchmark::DoNotOptimize(premiere);
         state.PauseTiming();
+        // The peak to the first page, and what stays while the viewer is open.
+        pic = std::max(pic, grande::PicMo());
+        ouvert = std::max(ouvert, grande::ResidentMo());
         const int compte = vue.VXViewer1->PageCount();
         if ((pages >= 0 && compte != pages) || vue.VXViewer1->CurrentPage() != 1) {
             state.SkipWithError("a repetition laid out other pages");
@@ -128,10 +137,12 @@ void PremierePage(
             return;
         }
         state.counters["lignes"] = static_cast<double>(etat.RecordCount());
-        vue.Unload();
+        grande::Fermer<FenVeltrixRep>();
         state.ResumeTiming();
     }
     state.counters["pages"] = pages;
+    state.counters["pic_Mo"] = pic;
+    state.counters["ouvert_Mo"] = ouvert;
 }
 
 // The reports window on the whole history, its record set on `etat`.
@@ -144,15 +155,26 @@ FenCompteRendu& Fenetre(const ado::Recordset& etat)
     return compteRendu;
 }
 
+// The reports window lets its record set go at the end of a benchmark, so that the next one of
+// the run does not carry its millions of rows in the memory it measures.
+void Liberer()
+{
+    FenCompteRendu& compteRendu = forms::form<FenCompteRendu>();
+    if (compteRendu.RecordsetEtat.State() == ado::adStateOpen)
+        compteRendu.RecordsetEtat.Close();
+    compteRendu.RecordsetEtat = ado::Recordset();
+}
+
 void VisionneusePremierePage(benchmark::State& state)
 {
     if (!Preparer(state))
         return;
     const long lignes = LignesCA();
-    static const ado::Recordset etat = Etat("CA");
+    const ado::Recordset etat = Etat("CA");
     if (etat.RecordCount() != lignes)
         state.SkipWithError("CA does not hold every movement line");
     PremierePage(state, Fenetre(etat));
+    Liberer();
 }
 BENCHMARK(VisionneusePremierePage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -179,6 +201,7 @@ void ClicConsommationsParFamille(benchmark::State& state)
     compteRendu.PeriodeChoisie = true;
     PremierePage(state, compteRendu,
                  [&] { return compteRendu.CreerEtatCA() == FenCompteRendu::ResultatCA::Lignes; });
+    Liberer();
 }
 BENCHMARK(ClicConsommationsParFamille)->Unit(benchmark::kMillisecond)->Iterations(1);
 

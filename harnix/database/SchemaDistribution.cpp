@@ -25,6 +25,10 @@ Part Distribution()
                 // The movements whose date another tool stored in another form than the
                 // program's: few, found without reading the journal (the reports check them).
                 indexDateAutreForme,
+                // The issue history lists and searches the headers by badge and by name, equal
+                // ones the newest first, from any header on.
+                "CREATE INDEX VentesUtilisateur ON Ventes (Utilisateur, NumVente DESC)",
+                "CREATE INDEX VentesNom ON Ventes (Nom, NumVente DESC)",
                 // Lines copy the names and numbers of the moment, so that they stand alone;
                 // they carry the header's number without a relation.
                 R"(CREATE TABLE DetailVente (

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <vector>
@@ -164,11 +165,22 @@ void FrmConfigMachine::Adodc1_MoveComplete()
     span([&] {
         const std::string nom =
             "mod-" + FonctionUtilitaires::ConvertNullStr(rsMachines["Type"].Value()) + ".jpg";
-        QImage modele;
-        if (auto fichier = win::FindFileIgnoringCase(Global::ProgramFolder(), nom))
-            modele.load(QString::fromStdString(*fichier));
-        Picture1->SetPicture(modele);
+        const auto fichier = win::FindFileIgnoringCase(Global::ProgramFolder(), nom);
+        Picture1->SetPicture(fichier ? ImageModele(*fichier) : QImage());
     });
+}
+
+// The walk over every machine of the global sheets shows each machine's model: a few models over
+// hundreds of machines. Each picture is decoded once, and again when its file changed.
+const QImage& FrmConfigMachine::ImageModele(const std::string& fichier)
+{
+    std::error_code erreur;
+    const auto date = std::filesystem::last_write_time(fichier, erreur);
+    const auto taille = std::filesystem::file_size(fichier, erreur);
+    Modele& modele = modeles_[fichier];
+    if (modele.image.isNull() || modele.date != date || modele.taille != taille)
+        modele = {date, taille, QImage(QString::fromStdString(fichier))};
+    return modele.image;
 }
 
 // Opens the chosen machine's configuration.

@@ -18,8 +18,12 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Pictures.h"
 
+#include <QImage>
+
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <string>
 
 // The line query, by the name the window's tests and benchmarks use.
@@ -107,8 +111,19 @@ private:
     void ImprimerFiche(Reconstruction reconstruction, const std::string& requete,
                        const std::string& titre, const std::string& fichier);
 
+    // The model's picture of the file, decoded when it was not yet or when the file changed.
+    const QImage& ImageModele(const std::string& fichier);
+
     ado::Connection cn;
     ado::Recordset rsMachines;
+    // The models' pictures decoded, by file, with the file's time and size when read.
+    struct Modele
+    {
+        std::filesystem::file_time_type date;
+        std::uintmax_t taille = 0;
+        QImage image;
+    };
+    std::map<std::string, Modele> modeles_;
     // Column step of the shown machine (1 for a shelf-loaded one).
     int pasColonne_ = 1;
 };

@@ -36,15 +36,14 @@ std::string Litteral(const vb::Date& d)
            std::to_string(vb::Minute(d)) + ":" + std::to_string(vb::Second(d)) + "#";
 }
 
-// The first headers (all of them for 0) in the order of a search mode: by date, newest first,
-// by badge or by name; on equal values the newest number first.
-std::string Requete(int mode, long nombre)
+// The ordinal of a recordset's field.
+long Ordinal(const ado::Recordset& rs, std::string_view nom)
 {
-    const char* ordre = mode == FrmVente::ModeDate      ? "LaDate DESC"
-                        : mode == FrmVente::ModeSalarie ? "Utilisateur"
-                                                        : "Nom";
-    return std::string("SELECT ") + (nombre > 0 ? "TOP " + std::to_string(nombre) + " " : "") +
-           "* FROM Ventes ORDER BY " + ordre + ", NumVente DESC";
+    const ado::Fields champs = rs.Fields();
+    long i = 0;
+    while (ado::CompareText(champs.Item(i).Name(), nom) != 0)
+        ++i; // an unknown name raises 3265
+    return i;
 }
 
 } // namespace
@@ -118,13 +117,14 @@ FrmVente::FrmVente()
     forms::OnKeyPress(TextCherche, [this](int& k) { TextCherche_KeyPress(k); });
     connect(data1, &forms::DataControl::MoveComplete, this, [this] {
         ChargerDetailVente();
-        // On the last header read, the next ones are read.
-        if (ado::OpenOnRow(rs1) && rs1.AbsolutePosition() == rs1.RecordCount())
-            LireSuite();
+        // On the last header read, the next ones are read; on the first, the ones before it.
+        LireAutour();
     });
     connect(DBGrid1->View()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
         if (v > 0 && v == DBGrid1->View()->verticalScrollBar()->maximum())
             LireSuite();
+        else if (v == 0)
+            LirePrecedents();
     });
     connect(data1, &forms::DataControl::RecordsetChanged, this, [this] { ChargerDetailVente(); });
     connect(CmdClose, &QPushButton::clicked, this, [this] { CmdClose_Click(); });
@@ -138,7 +138,8 @@ void FrmVente::Form_Load()
     cn1.Open(Global::ChaineConnexion);
     cn2.Open(Global::ChaineConnexion);
     cmd2.SetActiveConnection(cn2);
-    rs1.OpenClient(cmd1, cn1, Requete(mode, Tranche), ado::adLockPessimistic);
+    rs1.OpenClient(cmd1, cn1, ListeVentes::Lecture(Ordre(), debut_, Tranche),
+                   ado::adLockPessimistic);
     data1->SetRecordset(rs1);
 }
 
@@ -151,7 +152,8 @@ void FrmVente::Form_Activate()
     // Read again at each later opening, for the movements recorded since. Right after the load
     // the rows are those just read: the list only goes to its first row, as a new read does.
     if (relire_) {
-        cmd1.SetCommandText(Requete(mode, Tranche));
+        debut_.reset();
+        cmd1.SetCommandText(ListeVentes::Lecture(Ordre(), debut_, Tranche));
         demandes_ = Tranche;
         data1->Refresh();
     } else if (rs1.State() == ado::adStateOpen && rs1.RecordCount() > 0) {
@@ -183,26 +185,41 @@ void FrmVente::AppliquerOptionRecherche()
         const int ancien = mode;
         mode = SSOptionDate->Value() ? ModeDate : SSOptionNom->Value() ? ModeNom : ModeSalarie;
         TextCherche->clear();
-        if (rs1.State() == ado::adStateOpen && mode != ancien)
+        if (rs1.State() == ado::adStateOpen && mode != ancien) {
+            debut_.reset();
             Lire(Tranche);
+        }
     } catch (const vb::Error& erreur) {
         FnTundrel::AfficherErreur(erreur.Description(), erreur);
     }
 }
 
+ListeVentes::Ordre FrmVente::Ordre() const
+{
+    if (mode == ModeDate)
+        return {"LaDate", true};
+    return {mode == ModeSalarie ? "Utilisateur" : "Nom", false};
+}
+
 bool FrmVente::ToutLu() const
 {
-    return demandes_ == 0 || rs1.RecordCount() < demandes_;
+    return rs1.RecordCount() < demandes_;
 }
 
 void FrmVente::Lire(long nombre)
 {
-    const vb::Variant numero = ado::OpenOnRow(rs1) ? rs1["NumVente"].Value() : vb::Variant::Null();
-    QScrollBar* defilement = DBGrid1->View()->verticalScrollBar();
-    const int position = defilement->value();
+    Relire(nombre, ado::OpenOnRow(rs1) ? rs1["NumVente"].Value() : vb::Variant::Null(),
+           Defilement::Garde);
+}
+
+void FrmVente::Relire(long nombre, const vb::Variant& numero, Defilement defilement)
+{
+    QScrollBar* barre = DBGrid1->View()->verticalScrollBar();
+    const int position = barre->value();
+    const long avant = rs1.RecordCount();
     lecture_ = true;
     try {
-        cmd1.SetCommandText(Requete(mode, nombre));
+        cmd1.SetCommandText(ListeVentes::Lecture(Ordre(), debut_, nombre));
         demandes_ = nombre;
         rs1.Requery();
         if (!numero.IsNull() && rs1.RecordCount() > 0) {
@@ -211,7 +228,10 @@ void FrmVente::Lire(long nombre)
             if (rs1.Eof())
                 rs1.MoveFirst();
         }
-        defilement->setValue(position);
+        if (defilement == Defilement::Garde)
+            barre->setValue(position);
+        else if (defilement == Defilement::Decale)
+            barre->setValue(position + int(rs1.RecordCount() - avant));
     } catch (...) {
         lecture_ = false;
         throw;
@@ -221,7 +241,7 @@ void FrmVente::Lire(long nombre)
 
 void FrmVente::LireSuite()
 {
-    if (lecture_ || rs1.State() != ado::adStateOpen || ToutLu())
+    if (lecture_ || recherche_ || rs1.State() != ado::adStateOpen || ToutLu())
         return;
     try {
         Lire(2 * demandes_);
@@ -230,13 +250,64 @@ void FrmVente::LireSuite()
     }
 }
 
-long FrmVente::Compter(const std::string& sql)
+void FrmVente::LirePrecedents()
+{
+    if (lecture_ || recherche_ || !debut_ || rs1.State() != ado::adStateOpen)
+        return;
+    try {
+        const long ajout = demandes_;
+        const vb::Variant numero =
+            ado::OpenOnRow(rs1) ? rs1["NumVente"].Value() : vb::Variant::Null();
+        // Fewer headers before it than asked for: the list starts with the first of the order.
+        debut_ = Entete(ListeVentes::Precedent(Ordre(), *debut_, ajout));
+        Relire(demandes_ + ajout, numero, Defilement::Decale);
+    } catch (const vb::Error& erreur) {
+        FnTundrel::AfficherErreur(erreur.Description(), erreur);
+    }
+}
+
+void FrmVente::LireAutour()
+{
+    if (lecture_ || recherche_ || !ado::OpenOnRow(rs1))
+        return;
+    const long position = rs1.AbsolutePosition();
+    if (position == rs1.RecordCount())
+        LireSuite();
+    else if (position == 1)
+        LirePrecedents();
+}
+
+void FrmVente::Montrer(const ListeVentes::Entete& entete)
+{
+    const std::string critere = "NumVente =" + std::to_string(entete.numero);
+    rs1.Find(critere, 0, ado::adSearchForward, ado::adBookmarkFirst);
+    if (!rs1.Eof())
+        return;
+    // As many headers before it as after it.
+    debut_ = Entete(ListeVentes::Precedent(Ordre(), entete, Tranche));
+    Relire(2 * Tranche, vb::Variant(entete.numero), Defilement::Suit);
+}
+
+void FrmVente::AllerAuPremier()
+{
+    if (!debut_) {
+        rs1.MoveFirst();
+        return;
+    }
+    debut_.reset();
+    Relire(Tranche, vb::Variant::Null(), Defilement::Suit);
+}
+
+std::optional<ListeVentes::Entete> FrmVente::Entete(const std::string& sql)
 {
     ado::Recordset rs;
     rs.Open(sql, cn1);
-    const long nombre = vb::CLng(rs.Fields(0L).Value());
+    std::optional<ListeVentes::Entete> entete;
+    if (!rs.Eof())
+        entete =
+            ListeVentes::Entete{vb::CLng(rs.Fields(0L).Value()), rs.Fields(1L).Value().IsNull()};
     rs.Close();
-    return nombre;
+    return entete;
 }
 
 // A column's header chooses the search on that column.
@@ -273,17 +344,41 @@ void FrmVente::ChercherDate(const std::string& texte)
     const std::string critere = avecHeure ? "(LaDate)<=" + Litteral(saisie)
                                           : "(LaDate)<" + Litteral(vb::DateAdd("d", 1, saisie));
     rs1.Find(critere, 0, ado::adSearchForward, ado::adBookmarkFirst);
-    if (!rs1.Eof() || ToutLu())
+    // The headers on or before the moment end the order, but for those without a date: one found
+    // below the list's first row is their first. Found on the first row, or not found in a list
+    // that does not hold the whole order, their first may lie outside the list.
+    if (rs1.Eof() ? !debut_ && ToutLu() : !debut_ || rs1.AbsolutePosition() > 1)
         return;
-    // The header sought lies beyond the headers read, when there is one: the list is read as far
-    // as it, the headers after the moment being those before it in the list.
-    if (Compter("SELECT COUNT(*) FROM (SELECT TOP 1 NumVente FROM Ventes WHERE " + critere + ")") ==
-        0)
+    if (const auto premier = Entete(ListeVentes::Premier(Ordre(), std::nullopt, critere)))
+        Montrer(*premier);
+}
+
+void FrmVente::ChercherDebut(const std::string& texte)
+{
+    const std::string champ = Ordre().cle;
+    const std::string prefixe = vb::UCase(texte);
+    const std::string motif =
+        champ + " like '" + ado::DoubledQuotes(ado::LikeLiteral(prefixe)) + "*'";
+    const bool surRang = ado::OnRow(rs1);
+    rs1.Find(motif, 0, ado::adSearchForward);
+    if (!surRang || !rs1.Eof() || ToutLu())
         return;
-    const std::string apres = avecHeure ? "(LaDate)>" + Litteral(saisie)
-                                        : "(LaDate)>=" + Litteral(vb::DateAdd("d", 1, saisie));
-    Lire(Compter("SELECT COUNT(*) FROM Ventes WHERE " + apres) + Tranche);
-    rs1.Find(critere, 0, ado::adSearchForward, ado::adBookmarkFirst);
+    // Not among the headers read: the first one after them, on the order's index, within the
+    // range of the texts that start with the typed text. The range starts at the last header
+    // read when that one lies in it; else every text of the range comes after that header.
+    const long dernier = rs1.RecordCount();
+    const vb::Variant cle = rs1.ValueAt(dernier, Ordinal(rs1, champ));
+    std::string condition = motif;
+    if (const auto fin = ado::LikePrefixEnd(prefixe))
+        condition += " AND " + champ + " < '" + ado::DoubledQuotes(*fin) + "'";
+    std::optional<ListeVentes::Entete> apres;
+    if (!cle.IsNull() && ado::CompareText(vb::CStr(cle), prefixe) >= 0)
+        apres =
+            ListeVentes::Entete{vb::CLng(rs1.ValueAt(dernier, Ordinal(rs1, "NumVente"))), false};
+    else
+        condition += " AND " + champ + " >= '" + ado::DoubledQuotes(prefixe) + "'";
+    if (const auto trouve = Entete(ListeVentes::Premier(Ordre(), apres, condition)))
+        Montrer(*trouve);
 }
 
 void FrmVente::TextCherche_Change()
@@ -291,36 +386,26 @@ void FrmVente::TextCherche_Change()
     if (rs1.State() != ado::adStateOpen || rs1.RecordCount() < 1)
         return;
     const std::string texte = TextCherche->text().toStdString();
+    const bool dejaEnCours = recherche_;
+    recherche_ = true;
     try {
         if (mode == ModeDate) {
             if (vb::Len(texte) >= 8)
                 ChercherDate(texte);
         } else {
-            const std::string champ = mode == ModeSalarie ? "Utilisateur" : "Nom";
-            const std::string critere =
-                champ + " like '" + ado::DoubledQuotes(ado::LikeLiteral(vb::UCase(texte))) + "*'";
-            const bool surRang = ado::OnRow(rs1);
-            const ado::Bookmark depart = surRang ? rs1.GetBookmark() : ado::Bookmark();
-            rs1.Find(critere, 0, ado::adSearchForward);
-            // Not among the headers read but in the journal: every header is read (the order by
-            // name or badge has no index to count by) and the search made again.
-            if (surRang && rs1.Eof() && !ToutLu() &&
-                Compter("SELECT COUNT(*) FROM (SELECT TOP 1 NumVente FROM Ventes WHERE " + critere +
-                        ")") > 0) {
-                Lire(0);
-                rs1.SetBookmark(depart);
-                rs1.Find(critere, 0, ado::adSearchForward);
-            }
+            ChercherDebut(texte);
         }
     } catch (const vb::Error&) {
         // A text that cannot be searched (no date) is emptied, which searches again.
         TextCherche->clear();
     }
+    recherche_ = dejaEnCours;
     vb::ResumeNext span;
     span([&] {
         if (rs1.Eof() || rs1.Bof())
-            rs1.MoveFirst();
+            AllerAuPremier();
     });
+    span([&] { LireAutour(); });
 }
 
 void FrmVente::ChargerDetailVente()

@@ -5,6 +5,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
 
+#include <functional>
 #include <limits>
 
 namespace ado::detail {
@@ -190,8 +191,7 @@ void Column::PushDefault()
         scaled_.push_back(0);
         break;
     case Storage::Text:
-        starts_.push_back(0);
-        lengths_.push_back(0);
+        texts_.push_back(Intern({}));
         break;
     case Storage::Variants:
         variants_.emplace_back();
@@ -202,13 +202,71 @@ void Column::PushDefault()
 
 void Column::AppendText(std::string_view text)
 {
-    if (chars_.size() + text.size() > std::numeric_limits<uint32_t>::max()) {
+    texts_.push_back(Intern(text));
+    ++size_;
+}
+
+uint32_t Column::NewPiece(std::string_view text)
+{
+    if (chars_.size() + text.size() > std::numeric_limits<uint32_t>::max() ||
+        pieces_.size() == std::numeric_limits<uint32_t>::max()) {
         Raise(vb::ErrOutOfMemory, "Out of memory");
     }
-    starts_.push_back(static_cast<uint32_t>(chars_.size()));
-    lengths_.push_back(static_cast<uint32_t>(text.size()));
+    pieces_.push_back({static_cast<uint32_t>(chars_.size()), static_cast<uint32_t>(text.size())});
     chars_.append(text.data(), text.size());
-    ++size_;
+    return static_cast<uint32_t>(pieces_.size() - 1);
+}
+
+size_t Column::Slot(std::string_view text) const
+{
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(text)&mask;; i = (i + 1) & mask) {
+        const uint32_t held = slots_[i];
+        if (held == 0) {
+            return i;
+        }
+        const Piece piece = pieces_[held - 1];
+        if (std::string_view(chars_.data() + piece.start, piece.length) == text) {
+            return i;
+        }
+    }
+}
+
+uint32_t Column::Intern(std::string_view text)
+{
+    if (!interning_) {
+        return NewPiece(text);
+    }
+    // A column of texts mostly distinct (codes, comments) is stored a text a row: the table of
+    // numbers would cost more than it spares.
+    constexpr size_t Trial = 4096;
+    if (pieces_.size() >= Trial && pieces_.size() * 2 > size_) {
+        interning_ = false;
+        slots_ = {};
+        return NewPiece(text);
+    }
+    if (slots_.empty()) {
+        slots_.assign(1024, 0);
+    }
+    const size_t slot = Slot(text);
+    if (slots_[slot] != 0) {
+        return slots_[slot] - 1;
+    }
+    const uint32_t number = NewPiece(text);
+    slots_[slot] = number + 1;
+    if (pieces_.size() * 2 > slots_.size()) {
+        // Half full: twice the slots, each number placed again.
+        std::vector<uint32_t> held;
+        held.swap(slots_);
+        slots_.assign(held.size() * 2, 0);
+        for (const uint32_t h : held) {
+            if (h != 0) {
+                const Piece piece = pieces_[h - 1];
+                slots_[Slot(std::string_view(chars_.data() + piece.start, piece.length))] = h;
+            }
+        }
+    }
+    return number;
 }
 
 void Column::SetOdd(uint32_t row, vb::Variant value)
@@ -477,11 +535,8 @@ void Column::PopBack()
         scaled_.pop_back();
         break;
     case Storage::Text:
-        if (starts_.back() + lengths_.back() == chars_.size()) {
-            chars_.resize(starts_.back());
-        }
-        starts_.pop_back();
-        lengths_.pop_back();
+        // Its text may be another row's: the text stays.
+        texts_.pop_back();
         break;
     case Storage::Variants:
         variants_.pop_back();
@@ -538,19 +593,8 @@ void Column::Set(uint32_t row, const vb::Variant& value)
         scaled_[row] = value.CurrencyValue().Scaled();
         break;
     case ColumnKind::Text: {
-        const std::string& text = value.StringValue();
-        if (text.size() <= lengths_[row]) {
-            // Fits in the place of the old text.
-            std::copy(text.begin(), text.end(), chars_.data() + starts_[row]);
-            lengths_[row] = static_cast<uint32_t>(text.size());
-            break;
-        }
-        if (chars_.size() + text.size() > std::numeric_limits<uint32_t>::max()) {
-            Raise(vb::ErrOutOfMemory, "Out of memory");
-        }
-        starts_[row] = static_cast<uint32_t>(chars_.size());
-        lengths_[row] = static_cast<uint32_t>(text.size());
-        chars_.append(text.data(), text.size());
+        // The old text may be other rows' too: the row takes a text of its own.
+        texts_[row] = Intern(value.StringValue());
         break;
     }
     case ColumnKind::Bytes:
@@ -673,10 +717,11 @@ long Column::FindIn(const Criterion& c, const uint32_t* view, long from, long en
         if (storage_ == Storage::Text && c.op == Op::Like) {
             const LikePattern& pattern = *c.pattern;
             const char* chars = chars_.data();
-            const uint32_t* starts = starts_.data();
-            const uint32_t* lengths = lengths_.data();
+            const Piece* pieces = pieces_.data();
+            const uint32_t* texts = texts_.data();
             return Scan(view, from, end, step, [&](uint32_t r) {
-                return pattern.Matches(std::string_view(chars + starts[r], lengths[r])) &&
+                const Piece piece = pieces[texts[r]];
+                return pattern.Matches(std::string_view(chars + piece.start, piece.length)) &&
                        !nulls_.Test(r);
             });
         }
@@ -727,8 +772,7 @@ void Column::Reserve(uint32_t rows, size_t textBytes)
         scaled_.reserve(rows);
         break;
     case Storage::Text:
-        starts_.reserve(rows);
-        lengths_.reserve(rows);
+        texts_.reserve(rows);
         chars_.reserve(textBytes);
         break;
     case Storage::Variants:
@@ -743,8 +787,11 @@ void Column::ShrinkToFit()
     reals_.shrink_to_fit();
     scaled_.shrink_to_fit();
     chars_.shrink_to_fit();
-    starts_.shrink_to_fit();
-    lengths_.shrink_to_fit();
+    pieces_.shrink_to_fit();
+    texts_.shrink_to_fit();
+    // The rows are read: texts set from now on are few, each taking a number of its own.
+    slots_ = {};
+    interning_ = false;
     variants_.shrink_to_fit();
     nulls_.ShrinkToFit();
     odd_.ShrinkToFit();

@@ -79,7 +79,8 @@ public:
     // The text of a row that holds one.
     std::string_view Text(uint32_t row) const
     {
-        return std::string_view(chars_.data() + starts_[row], lengths_[row]);
+        const Piece piece = pieces_[texts_[row]];
+        return std::string_view(chars_.data() + piece.start, piece.length);
     }
 
     // -1, 0 or 1 in the order of Sort: nulls first, numbers before texts.
@@ -104,6 +105,12 @@ private:
     void SetOdd(uint32_t row, vb::Variant value);
     void PushDefault();
     void AppendText(std::string_view text);
+    // The number of a text: the one it already has while the rows are read, else a new one.
+    uint32_t Intern(std::string_view text);
+    uint32_t NewPiece(std::string_view text);
+    // The slot of the text in texts_'s table of numbers: the one holding it, or the empty one
+    // where it would go.
+    size_t Slot(std::string_view text) const;
     // Keeps the stored form of a value whose type was read before anything converted it.
     void KeepStored(uint32_t row, sqlite3_value* value, int type);
     void ForgetStored(uint32_t row);
@@ -114,9 +121,20 @@ private:
     PlainArray<int32_t> ints_;
     PlainArray<double> reals_;
     PlainArray<int64_t> scaled_;
+    // A text column holds each distinct text once, while the rows are read (the names,
+    // articles and families of a journal repeat over millions of rows): a row holds the number
+    // of its text, a number where its characters lie. A text set later takes a number of its own.
+    struct Piece
+    {
+        uint32_t start, length;
+    };
     PlainArray<char> chars_;
-    PlainArray<uint32_t> starts_;
-    PlainArray<uint32_t> lengths_;
+    PlainArray<Piece> pieces_;
+    PlainArray<uint32_t> texts_;
+    // The texts' numbers + 1 by the texts' hash (0: an empty slot), open addressing; kept while
+    // the rows are read and while the texts repeat enough to be worth it.
+    std::vector<uint32_t> slots_;
+    bool interning_ = true;
     std::vector<vb::Variant> variants_;
     RowBits nulls_;
     RowBits odd_;

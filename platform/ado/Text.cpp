@@ -298,6 +298,28 @@ bool LikePattern::MatchesCharacters(std::string_view text) const
     return pi == p.size();
 }
 
+std::optional<std::string> LikePrefixEnd(std::string_view prefix)
+{
+    // A text that starts with the prefix (letter case aside) has base letters that start with
+    // the prefix's: it sorts below those base letters with their last one raised to the next
+    // character that is its own base letter (so that the bound compares by its letters). When
+    // there is none, the letter before is raised instead, a wider range.
+    std::u32string bound = Fold(prefix).primary;
+    for (; !bound.empty(); bound.pop_back()) {
+        for (char32_t c = bound.back() + 1; c <= 0x10FFFF; ++c) {
+            if ((c < 0xD800 || c > 0xDFFF) && Lower(c) == c && Base(c).empty()) {
+                bound.back() = c;
+                std::string text;
+                for (const char32_t letter : bound) {
+                    vb::utf8::Append(text, letter);
+                }
+                return text;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 std::string LikeLiteral(std::string_view text)
 {
     std::string out;

@@ -4,6 +4,7 @@
 // accents next to their base letter: e < é < f), and the pattern matching of
 // LIKE and Find.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ int CompareText(std::string_view a, std::string_view b);
 // "[a-c]" for one of a class ("[!a-c]" for one outside it); letter case is
 // ignored. `escape` (when not 0) makes the next character literal.
 bool LikeMatch(std::string_view pattern, std::string_view text, char32_t escape = 0);
+
+// Every text that a LIKE pattern of the prefix followed by "*" matches compares, in
+// CompareText's order, at or above the prefix and below the text returned: a range of an index
+// in that order narrows such a search to its answers' neighbourhood. Nothing for an empty prefix.
+std::optional<std::string> LikePrefixEnd(std::string_view prefix);
 
 // The text as a LIKE pattern that matches it alone: each wildcard character
 // ("*", "?", "#", "[", "%", "_") stands in brackets. Typed text goes through it

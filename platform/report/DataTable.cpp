@@ -5,7 +5,6 @@
 #include <bit>
 #include <functional>
 #include <string_view>
-#include <unordered_set>
 
 namespace report {
 
@@ -58,50 +57,113 @@ bool Same(const vb::Variant& a, const vb::Variant& b)
     }
 }
 
+// The hash of a value, its bits mixed into every bit of the word (the table takes its low bits;
+// a date's or an amount's low bits are mostly 0): the finaliser of splitmix64.
+size_t Spread(const vb::Variant& v)
+{
+    uint64_t x = Bits(v) ^ (static_cast<uint64_t>(v.Type()) << 56);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<size_t>(x ^ (x >> 31));
+}
+
 } // namespace
 
-// The indices of the column's values, hashed and compared by the values they stand for.
+// The column's values' indices + 1 by their hash (0: an empty slot), open addressing: a column of
+// a million distinct dates takes a few bytes a value, rather than an allocation each.
 struct ColumnBuilder::Index
 {
-    struct Hash
-    {
-        const std::vector<vb::Variant>* values;
-        size_t operator()(uint32_t i) const
-        {
-            const vb::Variant& v = (*values)[i];
-            return std::hash<uint64_t>{}(Bits(v)) ^ static_cast<size_t>(v.Type());
-        }
-    };
-    struct Equal
-    {
-        const std::vector<vb::Variant>* values;
-        bool operator()(uint32_t a, uint32_t b) const { return Same((*values)[a], (*values)[b]); }
-    };
-    std::unordered_set<uint32_t, Hash, Equal> set;
+    std::vector<uint32_t> places = std::vector<uint32_t>(1024, 0);
+    size_t held = 0;
 
-    explicit Index(const std::vector<vb::Variant>& values) : set(0, Hash{&values}, Equal{&values})
+    // The slot holding the same value as v, or the empty one where it would go.
+    size_t Slot(const std::vector<vb::Variant>& values, const vb::Variant& v) const
     {
+        const size_t mask = places.size() - 1;
+        for (size_t i = Spread(v) & mask;; i = (i + 1) & mask) {
+            if (places[i] == 0 || Same(values[places[i] - 1], v))
+                return i;
+        }
+    }
+
+    // Puts the value of that index into its empty slot; half full, twice the places.
+    void Put(const std::vector<vb::Variant>& values, size_t slot, uint32_t index)
+    {
+        places[slot] = index + 1;
+        if (++held * 2 <= places.size())
+            return;
+        std::vector<uint32_t> old(places.size() * 2, 0);
+        old.swap(places);
+        for (const uint32_t h : old) {
+            if (h != 0)
+                places[Slot(values, values[h - 1])] = h;
+        }
     }
 };
 
 ColumnBuilder::ColumnBuilder(DataColumn& column)
-    : column_(column), index_(std::make_unique<Index>(column.values))
+    : column_(column), index_(std::make_unique<Index>())
 {
-    for (uint32_t i = 0; i < column_.values.size(); ++i)
-        index_->set.insert(i);
+    for (uint32_t i = 0; i < column_.values.size(); ++i) {
+        const size_t slot = index_->Slot(column_.values, column_.values[i]);
+        if (index_->places[slot] == 0)
+            index_->Put(column_.values, slot, i);
+    }
 }
 
-ColumnBuilder::~ColumnBuilder() = default;
+ColumnBuilder::~ColumnBuilder()
+{
+    // The values grew by doubling; a column of mostly distinct values (the dates of a journal)
+    // would keep up to as much room again for the report's life.
+    column_.values.shrink_to_fit();
+}
 
 void ColumnBuilder::Add(vb::Variant value)
 {
-    // The value goes at the end of the values; when it is already there, it leaves again.
+    const size_t slot = index_->Slot(column_.values, value);
+    if (index_->places[slot] != 0) {
+        column_.ids.push_back(index_->places[slot] - 1);
+        return;
+    }
     const auto added = static_cast<uint32_t>(column_.values.size());
     column_.values.push_back(std::move(value));
-    const auto [it, inserted] = index_->set.insert(added);
-    if (!inserted)
-        column_.values.pop_back();
-    column_.ids.push_back(*it);
+    index_->Put(column_.values, slot, added);
+    column_.ids.push_back(added);
+}
+
+namespace {
+
+// Appends an index in that many bytes.
+void Append(std::vector<uint8_t>& bytes, size_t width, uint32_t id)
+{
+    const size_t at = bytes.size();
+    bytes.resize(at + width);
+    if (width == 1) {
+        bytes[at] = static_cast<uint8_t>(id);
+    } else if (width == 2) {
+        const auto narrow = static_cast<uint16_t>(id);
+        std::memcpy(bytes.data() + at, &narrow, 2);
+    } else {
+        std::memcpy(bytes.data() + at, &id, 4);
+    }
+}
+
+} // namespace
+
+void ValueIds::push_back(uint32_t id)
+{
+    const size_t width = id > 0xFFFF ? 4 : id > 0xFF ? 2 : 1;
+    if (width > width_) {
+        // Every index so far widened, the room kept for as many rows.
+        const size_t rows = size();
+        std::vector<uint8_t> wider;
+        wider.reserve(bytes_.capacity() / width_ * width);
+        for (size_t row = 0; row < rows; ++row)
+            Append(wider, width, (*this)[row]);
+        bytes_.swap(wider);
+        width_ = width;
+    }
+    Append(bytes_, width_, id);
 }
 
 int DataTable::Column(const QString& name) const

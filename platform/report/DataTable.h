@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,11 +20,42 @@ class Recordset;
 
 namespace report {
 
+// Per row, the index of its value, in one, two or four bytes as the number of values asks: over
+// millions of rows a family or a quantity takes a byte a row, a name two, a date four.
+class ValueIds
+{
+public:
+    uint32_t operator[](size_t row) const
+    {
+        switch (width_) {
+        case 1:
+            return bytes_[row];
+        case 2: {
+            uint16_t id;
+            std::memcpy(&id, bytes_.data() + 2 * row, 2);
+            return id;
+        }
+        default: {
+            uint32_t id;
+            std::memcpy(&id, bytes_.data() + 4 * row, 4);
+            return id;
+        }
+        }
+    }
+    size_t size() const { return bytes_.size() / width_; }
+    void reserve(size_t rows) { bytes_.reserve(rows * width_); }
+    void push_back(uint32_t id);
+
+private:
+    std::vector<uint8_t> bytes_;
+    size_t width_ = 1;
+};
+
 struct DataColumn
 {
     QString name;
     std::vector<vb::Variant> values; // the values the rows hold, each once when copied
-    std::vector<uint32_t> ids;       // per row, its value's index in `values`
+    ValueIds ids;                    // per row, its value's index in `values`
 
     const vb::Variant& At(size_t row) const { return values[ids[row]]; }
 };

@@ -647,7 +647,7 @@ std::vector<double> Layout::Plan::Sums(const QStringList& fields,
         if (it == numbers.end())
             it = numbers.emplace(c, NumbersOf(*rows.columns[static_cast<size_t>(c)])).first;
         const std::vector<double>& values = it->second;
-        const std::vector<uint32_t>& ids = rows.columns[static_cast<size_t>(c)]->ids;
+        const ValueIds& ids = rows.columns[static_cast<size_t>(c)]->ids;
         double s = 0;
         for (size_t i = from; i < to; ++i)
             s += values[ids[rowsInOrder[i]]];

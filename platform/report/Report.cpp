@@ -14,6 +14,8 @@
 #include <QPrinter>
 
 #include <dlfcn.h>
+#include <malloc.h>
+
 #include <utility>
 
 namespace report {
@@ -148,6 +150,9 @@ void Report::ReadRecords()
     WaitCursor wait;
     layout_ = Layout(definition_, tables_, pictureFolder_);
     ready_ = true;
+    // Copying and laying out millions of rows leaves the small blocks of their temporary indexes
+    // free in the heap: they go back to the system rather than stay while the report is shown.
+    malloc_trim(0);
 }
 
 QString Report::Title() const

@@ -70,24 +70,41 @@ TEST(DbTool, CreatesTheThreeDatabasesOfAProgramFolderWithDemoData)
     EXPECT_TRUE(towns.Eof());
 }
 
-// A file made before an index joined the schema gets it when the program opens it, once.
+// A file made before an index joined the schema gets it when the program opens it, once: the
+// journal's indexes by date, by badge and by name (each with its column's collation).
 TEST(DbTool, AFileWithoutAnIndexOfTheSchemaGetsItAtStart)
 {
     TempFolder folder;
     const std::string path = folder.File("zad.MDB");
     CreateZad(path, false);
     ado::Connection zad = Open(path, ZadPassword());
-    const std::string index =
-        "SELECT sql FROM sqlite_master WHERE type = 'index' AND name = 'VentesLaDate'";
-    EXPECT_EQ(Count(zad, index), 1);
-    zad.Execute("DROP INDEX VentesLaDate");
-    zad.Execute("INSERT INTO Ventes (LaDate, Utilisateur) VALUES (#2024-03-01#, '1000')");
-    EXPECT_EQ(Count(zad, index), 0);
+    struct Cas
+    {
+        const char* index;
+        const char* columns;
+    };
+    const Cas cases[] = {{"VentesLaDate", "(LaDate)"},
+                         {"VentesUtilisateur", "(Utilisateur, NumVente DESC)"},
+                         {"VentesNom", "(Nom, NumVente DESC)"}};
+    auto sql = [](const Cas& c) {
+        return std::string("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = '") +
+               c.index + "'";
+    };
+    for (const Cas& c : cases) {
+        EXPECT_EQ(Count(zad, sql(c)), 1) << c.index;
+        zad.Execute(std::string("DROP INDEX ") + c.index);
+        EXPECT_EQ(Count(zad, sql(c)), 0) << c.index;
+    }
+    zad.Execute("INSERT INTO Ventes (LaDate, Utilisateur, Nom) VALUES (#2024-03-01#, '1000', "
+                "'DUPONT')");
     AddMissingIndexes(zad);
     AddMissingIndexes(zad);
-    ado::Recordset made = OpenRecordset(zad, index);
-    ASSERT_EQ(made.RecordCount(), 1);
-    EXPECT_NE(Text(made.Fields(0L).Value()).find("(LaDate)"), std::string::npos);
+    for (const Cas& c : cases) {
+        ado::Recordset made = OpenRecordset(zad, sql(c));
+        ASSERT_EQ(made.RecordCount(), 1) << c.index;
+        EXPECT_NE(Text(made.Fields(0L).Value()).find(c.columns), std::string::npos) << c.index;
+    }
+    EXPECT_EQ(Count(zad, "SELECT * FROM Ventes WHERE Nom = 'dupont'"), 1);
     EXPECT_EQ(Count(zad, "Ventes"), 1);
 }
 

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QScrollBar>
 
+#include <chrono>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -284,17 +286,41 @@ TEST_F(ConfigMachine, ContentGridReadsWhole)
     EXPECT_LE(f.CmdClose->geometry().right(), f.width());
 }
 
-TEST_F(ConfigMachine, ModelPictureFollowsTheList)
+// Each model's picture is decoded once for the machines of that model, and read again when its
+// file changed (another picture, or the same bytes written again).
+TEST_F(ConfigMachine, ModelPictureFollowsTheListDecodedOnceUntilItsFileChanges)
 {
     AjouterMachine({1, 1, 40, 4, "ETAGE"});
     AjouterMachine({2, 6, 40, 4, "ETAGE"});
-    QImage modele(30, 40, QImage::Format_RGB32);
-    modele.fill(Qt::blue);
-    ASSERT_TRUE(modele.save(QString::fromStdString(Global::ProgramFolder() + "/MOD-1.jpg")));
+    AjouterMachine({3, 1, 40, 4, "ETAGE"});
+    const std::string fichier = Global::ProgramFolder() + "/MOD-1.jpg";
+    auto ecrire = [&](int largeur) {
+        QImage modele(largeur, 40, QImage::Format_RGB32);
+        modele.fill(Qt::blue);
+        ASSERT_TRUE(modele.save(QString::fromStdString(fichier)));
+    };
+    auto plusTard = [&] {
+        std::filesystem::last_write_time(fichier, std::filesystem::last_write_time(fichier) +
+                                                      std::chrono::seconds(2));
+    };
+    ecrire(30);
     FrmConfigMachine& f = Ouvrir();
     EXPECT_EQ(f.Picture1->Picture().width(), 30);
+    const qint64 decodee = f.Picture1->Picture().cacheKey();
     f.Adodc1->MoveNext();
     EXPECT_TRUE(f.Picture1->Picture().isNull());
+    f.Adodc1->MoveNext();
+    EXPECT_EQ(f.Picture1->Picture().cacheKey(), decodee);
+
+    ecrire(50);
+    plusTard();
+    f.Adodc1->MoveFirst();
+    EXPECT_EQ(f.Picture1->Picture().width(), 50);
+    const qint64 relue = f.Picture1->Picture().cacheKey();
+    plusTard();
+    f.Adodc1->MoveLast();
+    EXPECT_EQ(f.Picture1->Picture().width(), 50);
+    EXPECT_NE(f.Picture1->Picture().cacheKey(), relue);
 }
 
 TEST_F(ConfigMachine, ConfigurationPicksSavesAndRefusesOccupiedLines)

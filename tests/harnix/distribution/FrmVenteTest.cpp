@@ -6,18 +6,62 @@
 #include "tests/harnix/database/GeneratedCompany.h"
 #include "tests/harnix/distribution/ComptoirFixture.h"
 
+#include "platform/ado/Text.h"
 #include "platform/forms/Registry.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/DateTime.h"
 #include "platform/vb/Format.h"
+#include "platform/vb/Strings.h"
 
 #include <QAbstractItemModel>
 #include <QScrollBar>
 #include <QTableView>
+#include <sqlite3.h>
 
 namespace {
 
 using forms::testing::Click;
+
+// The statements that the connections opened after Start run, as SQLite runs them (translated),
+// until Stop.
+namespace Statements {
+
+std::vector<std::string>& Lus()
+{
+    static std::vector<std::string> lus;
+    return lus;
+}
+
+bool actif = false;
+
+int Noter(unsigned, void*, void* statement, void*)
+{
+    if (actif)
+        Lus().emplace_back(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+    return 0;
+}
+
+int Suivre(sqlite3* db, const char**, const sqlite3_api_routines*)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, Noter, nullptr);
+    return SQLITE_OK;
+}
+
+void Start()
+{
+    Lus().clear();
+    actif = true;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(Suivre));
+}
+
+std::vector<std::string> Stop()
+{
+    actif = false;
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(Suivre));
+    return Lus();
+}
+
+} // namespace Statements
 using forms::testing::Type;
 
 class Historique : public distribution::testing::DistributionTest
@@ -223,6 +267,34 @@ protected:
         }
     }
 
+    // The list scrolled to its top until it reads no more before its first row.
+    static void DefilerHaut(FrmVente& f)
+    {
+        QScrollBar* barre = f.DBGrid1->View()->verticalScrollBar();
+        for (long avant = -1; avant != f.data1->Recordset().RecordCount();) {
+            avant = f.data1->Recordset().RecordCount();
+            if (barre->value() == 0)
+                barre->setValue(1);
+            barre->setValue(0);
+        }
+    }
+
+    // How SQLite runs a statement of its own dialect on the file, a line per step of its plan.
+    std::string Plan(const std::string& sql)
+    {
+        sqlite3_stmt* plan = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(cn.Handle(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan,
+                                     nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(cn.Handle());
+        std::string texte;
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            texte +=
+                reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)) + std::string("\n");
+        sqlite3_finalize(plan);
+        return texte;
+    }
+
     database::testing::TempFolder dossier;
     ado::Connection cn;
     ado::Recordset tous;
@@ -273,36 +345,140 @@ TEST_F(HistoriqueGenere, TheLastHeaderReadLeadsToTheNextOnes)
     EXPECT_EQ(Courant(f), attendus[FrmVente::Tranche]);
 }
 
-// Searches whose answer lies beyond the headers read reach it, in each order.
-TEST_F(HistoriqueGenere, SearchesReachHeadersNotYetRead)
+// Searches whose answer lies beyond the headers read reach it, in each order: typed key by key,
+// each key lands where the same search on the whole journal read lands (from the header the key
+// before found; the first header when nothing is found), Null keys, accents and letter case
+// included. The list then holds the headers around the answer in their order, and scrolling it
+// up and down reads the whole journal in that order.
+TEST_F(HistoriqueGenere, SearchesLandAsOnTheWholeJournalAndScrollingReadsItAll)
 {
+    cn.Execute("INSERT INTO Ventes (LaDate, Utilisateur, Nom, TypeMouvement) VALUES "
+               "('2025-01-02 08:00:00', NULL, NULL, 3), ('2025-01-03 08:00:00', '9001', "
+               "'ÉRIC', 3), ('2025-01-04 08:00:00', '9002', 'éric', 3), ('2025-01-05 08:00:00', "
+               "'9003', 'Eric', 3), ('2025-01-06 08:00:00', '9004', 'ÉRICA', 3)");
+    tous.Requery();
+    ado::Recordset derniers =
+        database::testing::OpenRecordset(cn, "SELECT MAX(Nom), MAX(Utilisateur) FROM Ventes");
+    const std::string nom = database::testing::Text(derniers.Fields(0L).Value());
+    const std::string badge = database::testing::Text(derniers.Fields(1L).Value());
+    struct Cas
+    {
+        const char* option;
+        const char* champ;
+        std::string texte;
+    };
+    const Cas cas[] = {
+        {"SSOptionNom", "Nom", nom},
+        {"SSOptionNom", "Nom", "éri"},
+        {"SSOptionNom", "Nom", "ÉRICA"},
+        {"SSOptionNom", "Nom", "ZZQ"},
+        {"SSOptionNom", "Nom", "m" + nom},
+        {"SSOptionClient", "Utilisateur", badge},
+        {"SSOptionClient", "Utilisateur", "9003"},
+    };
     FrmVente& f = forms::form<FrmVente>();
     f.Show();
-    // The oldest day of the journal, and the newest header on or before it.
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.texte);
+        f.Form_Activate();
+        Click(f, c.option);
+        Click(*f.TextCherche);
+        std::string attendu = Courant(f);
+        tous.SetSort(c.champ);
+        const QString texte = QString::fromStdString(c.texte);
+        for (qsizetype n = 1; n <= texte.size(); ++n) {
+            Type(*f.TextCherche, texte.mid(n - 1, 1));
+            tous.Find("NumVente =" + attendu, 0, ado::adSearchForward, ado::adBookmarkFirst);
+            tous.Find(
+                std::string(c.champ) + " like '" +
+                    ado::DoubledQuotes(ado::LikeLiteral(vb::UCase(texte.left(n).toStdString()))) +
+                    "*'",
+                0, ado::adSearchForward);
+            if (tous.Eof())
+                tous.MoveFirst();
+            attendu = database::testing::Text(tous["NumVente"].Value());
+            EXPECT_EQ(Courant(f), attendu) << texte.left(n).toStdString();
+        }
+    }
+
+    // By name, the last name's headers: the list starts further than the first header; scrolled
+    // up then down, it holds the whole journal in name order, the Null name first.
+    f.Form_Activate();
+    Click(f, "SSOptionNom");
+    Chercher(f, QString::fromStdString(nom));
+    const std::vector<std::string> parNom = Attendus("Nom");
+    ASSERT_NE(Numeros(f.data1->Recordset()).front(), parNom.front());
+    EXPECT_EQ(Courant(f), Premier("Nom", "Nom like '" + nom + "*'"));
+    DefilerHaut(f);
+    Defiler(f);
+    EXPECT_EQ(Numeros(f.data1->Recordset()), parNom);
+    EXPECT_EQ(Courant(f), Premier("Nom", "Nom like '" + nom + "*'"));
+
+    // By date, the journal's first day, then the header without a date at the end.
+    f.Form_Activate();
     ado::Recordset jour = database::testing::OpenRecordset(
         cn, "SELECT MIN(LaDate) FROM Ventes WHERE LaDate IS NOT NULL");
     const vb::Date plusAncien = vb::CDate(jour.Fields(0L).Value());
     const QString texte = QString::fromStdString(vb::Format(vb::Variant(plusAncien), "dd/mm/yyyy"));
     Chercher(f, texte);
-    EXPECT_EQ(Courant(f),
-              Premier("Ladate Desc",
-                      "(LaDate)<#" +
-                          vb::Format(vb::Variant(vb::DateAdd("d", 1, plusAncien)), "mm/dd/yyyy") +
-                          "#"));
+    const std::string premierJour =
+        Premier("Ladate Desc",
+                "(LaDate)<#" +
+                    vb::Format(vb::Variant(vb::DateAdd("d", 1, plusAncien)), "mm/dd/yyyy") + "#");
+    EXPECT_EQ(Courant(f), premierJour);
     EXPECT_EQ(f.TextCherche->text(), texte);
+    const std::vector<std::string> parDate = Attendus("Ladate Desc");
+    ASSERT_NE(Numeros(f.data1->Recordset()).front(), parDate.front());
+    DefilerHaut(f);
+    Defiler(f);
+    EXPECT_EQ(Numeros(f.data1->Recordset()), parDate);
+    // A later day found further up the list, then a day before the journal: its first header.
+    Chercher(f, "01/06/2026");
+    EXPECT_EQ(Courant(f), Premier("Ladate Desc", "(LaDate)<#06/02/2026#"));
+    Chercher(f, "01/01/2000");
+    EXPECT_EQ(Courant(f), parDate.front());
+}
 
-    // The last name and the last badge of their orders.
+// Each statement of the searches finds its headers through an index of Ventes: none reads the
+// journal whole, and a badge or name search reads the range of its typed text on the index of
+// its order (the LIKE alone can use no index).
+TEST_F(HistoriqueGenere, SearchesReadTheJournalThroughItsIndexes)
+{
+    Statements::Start();
+    FrmVente& f = forms::form<FrmVente>();
+    f.Show();
     ado::Recordset derniers =
         database::testing::OpenRecordset(cn, "SELECT MAX(Nom), MAX(Utilisateur) FROM Ventes");
-    const std::string nom = database::testing::Text(derniers.Fields(0L).Value());
-    const std::string badge = database::testing::Text(derniers.Fields(1L).Value());
     Click(f, "SSOptionNom");
-    Chercher(f, QString::fromStdString(nom));
-    EXPECT_EQ(Courant(f), Premier("Nom", "Nom like '" + nom + "*'"));
+    Chercher(f, QString::fromStdString(database::testing::Text(derniers.Fields(0L).Value())));
+    Chercher(f, "ZZQ");
     Click(f, "SSOptionClient");
-    Chercher(f, QString::fromStdString(badge));
-    EXPECT_EQ(Courant(f), Premier("Utilisateur", "Utilisateur like '" + badge + "*'"));
-    EXPECT_EQ(Numeros(f.data1->Recordset()), Attendus("Utilisateur"));
+    Chercher(f, QString::fromStdString(database::testing::Text(derniers.Fields(1L).Value())));
+    Click(f, "SSOptionDate");
+    Chercher(f, "01/01/2021");
+    DefilerHaut(f);
+    const std::vector<std::string> lus = Statements::Stop();
+
+    int plages = 0;
+    for (const std::string& sql : lus) {
+        if (sql.find("Ventes") == std::string::npos)
+            continue;
+        SCOPED_TRACE(sql);
+        const std::string plan = Plan(sql);
+        // A scan of the table, or of an index without a limit, reads the journal whole.
+        EXPECT_EQ(plan.find("SCAN Ventes\n"), std::string::npos) << plan;
+        if (plan.find("SCAN Ventes USING") != std::string::npos) {
+            EXPECT_NE(sql.find("LIMIT"), std::string::npos) << plan;
+        }
+        if (sql.find("like") != std::string::npos || sql.find("LIKE") != std::string::npos) {
+            ++plages;
+            EXPECT_TRUE(plan.find("INDEX VentesNom (Nom>? AND Nom<?)") != std::string::npos ||
+                        plan.find("INDEX VentesUtilisateur (Utilisateur>? AND Utilisateur<?)") !=
+                            std::string::npos)
+                << plan;
+        }
+    }
+    EXPECT_GE(plages, 3);
 }
 
 TEST_F(Historique, AnEmptyJournalShowsNoLines)

@@ -232,6 +232,56 @@ TEST_F(StorageTest, LargeRecordsetsReadIntoRoomReleasedBefore)
 
 // OLE Object columns (LONGBINARY) hold bytes, zeros included, written and read through a
 // record set.
+// A text read on many rows is held once: an edit, a cancelled addition or a deleted row changes
+// the text of that row alone; a column of mostly distinct texts (beyond a first few thousand rows)
+// reads whole too; Find and Sort see each row's own text.
+TEST_F(StorageTest, RepeatedTextsReadOnceChangeRowByRow)
+{
+    c.Execute("CREATE TABLE Journal (Id LONG PRIMARY KEY, Nom TEXT(20), Code TEXT(20))");
+    c.BeginTrans();
+    for (int i = 1; i <= 10000; ++i)
+        c.Execute("INSERT INTO Journal VALUES (" + std::to_string(i) + ", '" +
+                  (i % 3 == 0   ? "DUPONT"
+                   : i % 3 == 1 ? "MARTIN"
+                                : "") +
+                  "', 'C" + std::to_string(i) + "')");
+    c.CommitTrans();
+    ado::Recordset rs = Open("Journal order by Id");
+    ASSERT_EQ(rs.RecordCount(), 10000);
+    auto nom = [&](long position) { return vb::CStr(rs.ValueAt(position, 1)); };
+    EXPECT_EQ(nom(1), "MARTIN");
+    EXPECT_EQ(nom(2), "");
+    EXPECT_EQ(nom(3), "DUPONT");
+    EXPECT_EQ(vb::CStr(rs.ValueAt(9999, 2)), "C9999");
+
+    rs.MoveFirst(); // MARTIN, shared with rows 4, 7 ...
+    rs["Nom"] = vb::Variant("BLANC");
+    rs.Update();
+    EXPECT_EQ(nom(1), "BLANC");
+    EXPECT_EQ(nom(4), "MARTIN");
+    rs.Move(3); // row 4
+    rs["Nom"] = vb::Variant("MARTINEZ");
+    rs.Update();
+    EXPECT_EQ(nom(4), "MARTINEZ");
+    EXPECT_EQ(nom(7), "MARTIN");
+
+    rs.AddNew();
+    rs["Id"] = vb::Variant(int32_t{10001});
+    rs["Nom"] = vb::Variant("DUPONT");
+    rs.CancelUpdate();
+    EXPECT_EQ(rs.RecordCount(), 10000);
+    EXPECT_EQ(nom(3), "DUPONT");
+    EXPECT_EQ(nom(10000), "MARTIN");
+
+    rs.Find("Nom like 'MARTI*'", 0, ado::adSearchForward, ado::adBookmarkFirst);
+    EXPECT_EQ(vb::CLng(rs["Id"].Value()), 4);
+    rs.SetFilter("Nom = 'DUPONT'");
+    EXPECT_EQ(rs.RecordCount(), 3333);
+    rs.SetFilter("");
+    rs.SetSort("Nom DESC, Id");
+    EXPECT_EQ(Ids(rs).front(), 4);
+}
+
 TEST_F(StorageTest, PictureBytesInALongBinaryColumn)
 {
     c.Execute("CREATE TABLE Images (Id LONG PRIMARY KEY, Picture LONGBINARY)");

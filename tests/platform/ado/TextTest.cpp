@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,40 @@ TEST(LikeLiteral, MatchesTheTypedTextAloneWildcardsIncluded)
     EXPECT_FALSE(ado::LikeMatch(ado::LikeLiteral("R?2"), "RX2"));
     EXPECT_FALSE(ado::LikeMatch(ado::LikeLiteral("A_B"), "AXB"));
     EXPECT_FALSE(ado::LikeMatch(ado::LikeLiteral("100%") + "*", "1000"));
+}
+
+// Every text a prefix search matches lies in the prefix's range, whatever its letters' case,
+// accents or ligatures; texts outside the range are not matched.
+TEST(LikePrefixEnd, BoundsEveryTextThePrefixSearchMatches)
+{
+    const std::vector<std::string> texts = {
+        "DUPONT",   "dupont", "Dupond", "DÛPONT",  "DV",        "du",     "D",
+        "DUZ",      "DUzzz",  "DU{",    "ÉRIC",    "éric",      "Eric",   "ERIK",
+        "ŒUVRE",    "oeuvre", "œuvre",  "STRASSE", "straße",    "STRAẞE", "1000",
+        "1001",     "10",     "1",      "2",       "D'ALMEIDA", "D'ALMA", "d'almeida",
+        "ÿves",     "Ÿves",   "YVES",   "zz",      "ZZZ",       "z{",     "¿QUÉ",
+        "\xc3\x80", "",       "A*B",    "A*BC",    "AXB",       "ŁUKASZ", "łukasz",
+        "lukasz",   "Æther",  "aether", "ÆTHER",   "ß",         "ss",     "st"};
+    const std::vector<std::string> prefixes = {"DU", "D",    "É",  "E",  "ŒU", "OE", "STRAß",
+                                               "10", "D'AL", "Ÿ",  "ZZ", "Z",  "¿",  "Ł",
+                                               "Æ",  "ß",    "A*", "DÛ", "Y",  "1"};
+    for (const std::string& prefix : prefixes) {
+        const std::optional<std::string> end = ado::LikePrefixEnd(prefix);
+        ASSERT_TRUE(end) << prefix;
+        EXPECT_LT(ado::CompareText(prefix, *end), 0) << prefix;
+        const std::string pattern = ado::LikeLiteral(prefix) + "*";
+        for (const std::string& text : texts) {
+            const bool inRange =
+                ado::CompareText(text, prefix) >= 0 && ado::CompareText(text, *end) < 0;
+            if (ado::LikeMatch(pattern, text)) {
+                EXPECT_TRUE(inRange) << prefix << " ~ " << text << " below " << *end;
+            }
+        }
+    }
+    // The range is narrow: a prefix's range holds no text of another first letter.
+    EXPECT_EQ(*ado::LikePrefixEnd("DU"), "dv");
+    EXPECT_EQ(*ado::LikePrefixEnd("Éri"), "erj");
+    EXPECT_FALSE(ado::LikePrefixEnd(""));
 }
 
 } // namespace

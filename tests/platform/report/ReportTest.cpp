@@ -326,6 +326,26 @@ TEST_F(ReportEngine, GroupsOfOneSpellingAndOfNoNumber)
         << valeurs.toStdString();
 }
 
+// A column's rows hold their values' indices in as few bytes as the number of values asks, and
+// keep them when the values outgrow one byte, then two.
+TEST(ReportColumn, RowsKeepTheirValuesAsTheValuesGrow)
+{
+    report::DataColumn column;
+    std::vector<int32_t> expected;
+    {
+        report::ColumnBuilder builder(column);
+        for (int32_t i = 0; i < 70000; ++i) {
+            // Ten values repeated, then a value of its own for each row.
+            expected.push_back(i < 1000 ? i % 10 : i);
+            builder.Add(vb::Variant(expected.back()));
+        }
+    }
+    ASSERT_EQ(column.ids.size(), expected.size());
+    EXPECT_EQ(column.values.size(), 10u + 69000u);
+    for (size_t row = 0; row < expected.size(); ++row)
+        ASSERT_EQ(column.At(row).LongValue(), expected[row]) << row;
+}
+
 TEST_F(ReportEngine, ErrorsOfFilesAndTables)
 {
     EXPECT_EQ(ErrorOf([&] { report::Report::Open(dir.filePath("absent.rpt").toStdString()); }),
