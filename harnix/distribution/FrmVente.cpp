@@ -10,6 +10,7 @@
 #include "platform/forms/Keys.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/Registry.h"
+#include "platform/forms/WaitPointer.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/DateTime.h"
 #include "platform/vb/ResumeNext.h"
@@ -281,7 +282,9 @@ void FrmVente::ChercherDate(const std::string& texte)
     if (!rs1.Eof() || ToutLu())
         return;
     // The header sought lies beyond the headers read, when there is one: the list is read as far
-    // as it, the headers after the moment being those before it in the list.
+    // as it, the headers after the moment being those before it in the list. Long on a large
+    // journal: the wait pointer shows and the windows stay drawn.
+    const forms::LongWork attente;
     if (Compter("SELECT COUNT(*) FROM (SELECT TOP 1 NumVente FROM Ventes WHERE " + critere + ")") ==
         0)
         return;
@@ -309,12 +312,14 @@ void FrmVente::TextCherche_Change()
             rs1.Find(critere, 0, ado::adSearchForward);
             // Not among the headers read but in the journal: every header is read (the order by
             // name or badge has no index to count by) and the search made again.
-            if (surRang && rs1.Eof() && !ToutLu() &&
-                Compter("SELECT COUNT(*) FROM (SELECT TOP 1 NumVente FROM Ventes WHERE " + critere +
-                        ")") > 0) {
-                Lire(0);
-                rs1.SetBookmark(depart);
-                rs1.Find(critere, 0, ado::adSearchForward);
+            if (surRang && rs1.Eof() && !ToutLu()) {
+                const forms::LongWork attente;
+                if (Compter("SELECT COUNT(*) FROM (SELECT TOP 1 NumVente FROM Ventes WHERE " +
+                            critere + ")") > 0) {
+                    Lire(0);
+                    rs1.SetBookmark(depart);
+                    rs1.Find(critere, 0, ado::adSearchForward);
+                }
             }
         }
     } catch (const vb::Error&) {
