@@ -6,12 +6,14 @@
 #include "tests/harnix/database/GeneratedCompany.h"
 #include "tests/harnix/distribution/ComptoirFixture.h"
 
+#include "platform/forms/MousePointer.h"
 #include "platform/forms/Registry.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/DateTime.h"
 #include "platform/vb/Format.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -273,11 +275,30 @@ TEST_F(HistoriqueGenere, TheLastHeaderReadLeadsToTheNextOnes)
     EXPECT_EQ(Courant(f), attendus[FrmVente::Tranche]);
 }
 
-// Searches whose answer lies beyond the headers read reach it, in each order.
+// Searches whose answer lies beyond the headers read reach it, in each order, with the wait
+// pointer and the window drawn while they read.
 TEST_F(HistoriqueGenere, SearchesReachHeadersNotYetRead)
 {
     FrmVente& f = forms::form<FrmVente>();
     f.Show();
+    // Each key makes the window to be drawn again (as if uncovered meanwhile); the window drawn
+    // with the wait pointer is drawn during a search.
+    struct Temoin : QObject
+    {
+        QWidget* fenetre = nullptr;
+        int peintures = 0;
+        bool eventFilter(QObject* objet, QEvent* e) override
+        {
+            if (objet != fenetre && e->type() == QEvent::KeyPress)
+                fenetre->update();
+            peintures += objet == fenetre && e->type() == QEvent::Paint &&
+                         forms::MousePointer() == forms::MousePointer::Hourglass;
+            return false;
+        }
+    } temoin;
+    temoin.fenetre = &f;
+    f.installEventFilter(&temoin);
+    f.TextCherche->installEventFilter(&temoin);
     // The oldest day of the journal, and the newest header on or before it.
     ado::Recordset jour = database::testing::OpenRecordset(
         cn, "SELECT MIN(LaDate) FROM Ventes WHERE LaDate IS NOT NULL");
@@ -303,6 +324,8 @@ TEST_F(HistoriqueGenere, SearchesReachHeadersNotYetRead)
     Chercher(f, QString::fromStdString(badge));
     EXPECT_EQ(Courant(f), Premier("Utilisateur", "Utilisateur like '" + badge + "*'"));
     EXPECT_EQ(Numeros(f.data1->Recordset()), Attendus("Utilisateur"));
+    EXPECT_GE(temoin.peintures, 3);
+    EXPECT_EQ(forms::MousePointer(), forms::MousePointer::Default);
 }
 
 TEST_F(Historique, AnEmptyJournalShowsNoLines)

@@ -2,14 +2,22 @@
 // (SANE_CONFIG_DIR): two virtual devices drawing a colour pattern, 80 x 100 mm at 50 dpi.
 
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/MousePointer.h"
 #include "platform/forms/testing/Dialogs.h"
 #include "platform/forms/testing/Drive.h"
 #include "platform/scan/Twain.h"
 
 #include <QClipboard>
+#include <QExposeEvent>
 #include <QGuiApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include <dlfcn.h>
 #include <malloc.h>
@@ -163,4 +171,51 @@ TEST(NoScanner, SaysSoAndScansNothing)
     forms::testing::Script().ExpectMsgBox(forms::vbOK, "Aucun scanner n'est disponible.");
     EXPECT_FALSE(scan::TWAIN_AcquireToClipboard(nullptr));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "avant");
+}
+
+// Run with scanners that send their pages slowly (the folder sane-slow): while the scan runs, the
+// window uncovered by another is drawn again, with the wait pointer, and the timers wait.
+TEST(SlowScanner, TheWindowsAreDrawnWithTheWaitPointerDuringAScan)
+{
+    QWidget fenetre;
+    fenetre.resize(200, 100);
+    fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    struct Temoin : QObject
+    {
+        int exposes = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Expose &&
+                forms::MousePointer() == forms::MousePointer::Hourglass)
+                ++exposes;
+            return false;
+        }
+    } temoin;
+    fenetre.windowHandle()->installEventFilter(&temoin);
+    int minuteries = 0;
+    QTimer minuterie;
+    QObject::connect(&minuterie, &QTimer::timeout, [&] {
+        minuteries += forms::MousePointer() == forms::MousePointer::Hourglass;
+    });
+    minuterie.start(5);
+
+    auto* expose = new QExposeEvent(QRegion(0, 0, 200, 100));
+    std::thread systeme([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        QCoreApplication::postEvent(fenetre.windowHandle(), expose);
+    });
+    scan::SetChosenSource("test:0");
+    QGuiApplication::clipboard()->clear();
+    const auto debut = std::chrono::steady_clock::now();
+    const bool scanne = scan::TWAIN_AcquireToClipboard(nullptr);
+    const auto duree = std::chrono::steady_clock::now() - debut;
+    systeme.join();
+    scan::SetChosenSource({});
+    EXPECT_TRUE(scanne);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(157, 196));
+    ASSERT_GT(duree, std::chrono::milliseconds(300)) << "the scan was too quick to show the wait";
+    EXPECT_EQ(temoin.exposes, 1);
+    EXPECT_EQ(minuteries, 0);
+    EXPECT_EQ(forms::MousePointer(), forms::MousePointer::Default);
 }
