@@ -15,12 +15,18 @@ namespace forms {
 namespace {
 
 // What the program does in answer to its user or on its own, as opposed to drawing the windows
-// and following the window system's changes to them.
+// and following the window system's changes to them. A window made active, and the focus that
+// goes with it, are the program's work too: the forms read their data again when activated.
 bool IsWork(const QEvent& event)
 {
     if (event.isInputEvent() || event.type() >= QEvent::User)
         return true;
     switch (event.type()) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::FocusAboutToChange:
     case QEvent::Close:
     case QEvent::Enter:
     case QEvent::Leave:

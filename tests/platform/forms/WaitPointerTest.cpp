@@ -108,6 +108,7 @@ public:
             break;
         case QEvent::MouseButtonPress:
         case QEvent::KeyPress:
+        case QEvent::WindowActivate:
             ++c.saisies;
             return true;
         default:
@@ -144,7 +145,8 @@ private:
 
 // Another window is moved over the window and away while a write waits for another
 // workstation: the window is drawn again during the wait, from the rows it holds, and answers the
-// window system; the input, the timers and the posted work wait for the end of the write.
+// window system; the input, the window's activation, the timers and the posted work wait for the
+// end of the write.
 TEST(WaitPointer, TheWindowsAreDrawnWhileAWriteWaitsAndNothingElseRuns)
 {
     forms::testing::BoundDatabase db;
@@ -167,6 +169,7 @@ TEST(WaitPointer, TheWindowsAreDrawnWhileAWriteWaitsAndNothingElseRuns)
     QWidget* cases = grille->View()->viewport();
     fenetre.windowHandle()->installEventFilter(&temoin);
     cases->installEventFilter(&temoin);
+    fenetre.installEventFilter(&temoin);
     QTimer minuterie;
     QObject::connect(&minuterie, &QTimer::timeout,
                      [&] { ++(temoin.attente ? temoin.pendant : temoin.apres).minuteries; });
@@ -176,17 +179,20 @@ TEST(WaitPointer, TheWindowsAreDrawnWhileAWriteWaitsAndNothingElseRuns)
     std::thread ecrivain = Ecrire(db.Open(), pret, fin.get_future().share());
     pret.get_future().wait();
     // The window system and the person while the write waits: the window over this one moves
-    // away (this one is uncovered), a click and a key on the grid. The events are made here: an
-    // input event made on another thread would make Qt's pointing device there.
+    // away (this one is uncovered), a click and a key on the grid, the window made active. The
+    // events are made here: an input event made on another thread would make Qt's pointing device
+    // there.
     auto* expose = new QExposeEvent(QRegion(0, 0, 600, 300));
     auto* clic = new QMouseEvent(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20),
                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     auto* touche = new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    auto* activation = new QEvent(QEvent::WindowActivate);
     std::thread systeme([&] {
         std::this_thread::sleep_for(300ms);
         QCoreApplication::postEvent(fenetre.windowHandle(), expose);
         QCoreApplication::postEvent(cases, clic);
         QCoreApplication::postEvent(cases, touche);
+        QCoreApplication::postEvent(&fenetre, activation);
         std::this_thread::sleep_for(400ms);
         fin.set_value();
     });
@@ -208,7 +214,7 @@ TEST(WaitPointer, TheWindowsAreDrawnWhileAWriteWaitsAndNothingElseRuns)
     EXPECT_EQ(temoin.pendant.travaux, 0);
     // All of it comes once the thread is back in the event loop.
     QTest::qWait(100);
-    EXPECT_EQ(temoin.apres.saisies, 2);
+    EXPECT_EQ(temoin.apres.saisies, 3);
     EXPECT_EQ(temoin.apres.travaux, 1);
     EXPECT_GE(temoin.apres.minuteries, 1);
     EXPECT_EQ(db.Stored("SELECT Designation FROM Articles WHERE Reference = 1000"), "GANTS CUIR");
