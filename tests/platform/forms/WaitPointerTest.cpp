@@ -2,11 +2,8 @@
 // workstation's transaction (set when the wait begins, back when the thread returns to the event
 // loop), and the windows drawn during the wait with nothing else running.
 
-#include "BoundFixture.h"
+#include "WaitFixture.h"
 
-#include "platform/ado/Transaction.h"
-#include "platform/forms/DataControl.h"
-#include "platform/forms/DataGrid.h"
 #include "platform/forms/KeepDrawn.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/WaitPointer.h"
@@ -18,7 +15,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -32,23 +28,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The other workstation: holds the file's write lock, its row written, until `fin` is set.
-std::thread Ecrire(ado::Connection autre, std::promise<void>& pret, std::shared_future<void> fin)
-{
-    return std::thread([autre, &pret, fin]() mutable {
-        ado::RunInTransaction(autre, [&] {
-            autre.Execute("INSERT INTO Familles (NomFamille) VALUES ('LUNETTES')");
-            pret.set_value();
-            fin.wait();
-        });
-    });
-}
-
 TEST(WaitPointer, ShownWhileAWriteWaitsForAnotherWorkstation)
 {
     forms::testing::BoundDatabase db;
     std::promise<void> pret, fin;
-    std::thread ecrivain = Ecrire(db.Open(), pret, fin.get_future().share());
+    std::thread ecrivain = forms::testing::HoldWriteLock(db.Open(), pret, fin.get_future().share());
     pret.get_future().wait();
     // The other ends once this write has waited a while, also on a busy machine.
     std::thread fini([&] {
@@ -150,23 +134,13 @@ private:
 TEST(WaitPointer, TheWindowsAreDrawnWhileAWriteWaitsAndNothingElseRuns)
 {
     forms::testing::BoundDatabase db;
-    QWidget fenetre;
-    fenetre.resize(600, 300);
-    auto* disposition = new QVBoxLayout(&fenetre);
-    auto* data1 = new forms::DataControl("data1", &fenetre);
-    auto* grille = new forms::DataGrid("DBGrid1", &fenetre);
-    disposition->addWidget(data1);
-    disposition->addWidget(grille);
-    grille->AddColumn("Référence", "Reference", 1500);
-    grille->AddColumn("Désignation", "Designation", 3000);
-    grille->SetDataSource(data1);
-    data1->SetRecordset(db.Recordset("Articles"));
+    forms::testing::GridWindow fenetre(db, 600, 300);
     fenetre.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
     const QImage avant = fenetre.grab().toImage();
 
     Temoin temoin(fenetre, db.connection);
-    QWidget* cases = grille->View()->viewport();
+    QWidget* cases = fenetre.grid->View()->viewport();
     fenetre.windowHandle()->installEventFilter(&temoin);
     cases->installEventFilter(&temoin);
     fenetre.installEventFilter(&temoin);
@@ -176,7 +150,7 @@ TEST(WaitPointer, TheWindowsAreDrawnWhileAWriteWaitsAndNothingElseRuns)
     minuterie.start(5);
 
     std::promise<void> pret, fin;
-    std::thread ecrivain = Ecrire(db.Open(), pret, fin.get_future().share());
+    std::thread ecrivain = forms::testing::HoldWriteLock(db.Open(), pret, fin.get_future().share());
     pret.get_future().wait();
     // The window system and the person while the write waits: the window over this one moves
     // away (this one is uncovered), a click and a key on the grid, the window made active. The
