@@ -59,7 +59,8 @@ bool IsWork(const QEvent& event)
 class HoldBackWork : public QObject
 {
 public:
-    explicit HoldBackWork(QCoreApplication* application) : application_(application)
+    explicit HoldBackWork(QCoreApplication* application)
+        : application_(application), loopLevel_(QThread::currentThread()->loopLevel())
     {
         application_->installEventFilter(this);
     }
@@ -75,10 +76,13 @@ public:
 
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        if (!IsWork(*event))
+        // An event loop started meanwhile (a message box) gets everything: held back, its
+        // input would never reach it.
+        if (!IsWork(*event) || QThread::currentThread()->loopLevel() != loopLevel_)
             return false;
         std::unique_ptr<QEvent> copy(event->clone());
-        if (typeid(*copy) != typeid(*event))
+        const QEvent& copied = *copy;
+        if (typeid(copied) != typeid(*event))
             return false;
         held_.emplace_back(receiver, std::move(copy));
         return true;
@@ -86,6 +90,7 @@ public:
 
 private:
     QCoreApplication* application_;
+    int loopLevel_;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
 };
 

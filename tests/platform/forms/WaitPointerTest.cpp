@@ -9,6 +9,7 @@
 #include "platform/forms/WaitPointer.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QExposeEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -193,6 +194,69 @@ TEST(WaitPointer, TheWindowsAreDrawnWhileAWriteWaitsAndNothingElseRuns)
     EXPECT_GE(temoin.apres.minuteries, 1);
     EXPECT_EQ(db.Stored("SELECT Designation FROM Articles WHERE Reference = 1000"), "GANTS CUIR");
     EXPECT_EQ(db.Stored("SELECT COUNT(*) FROM Familles"), "4");
+}
+
+// A message box opened while the windows are drawn during a wait (a failure while drawing)
+// gets its events: what is held back is held only from the drawing itself.
+TEST(WaitPointer, AnEventLoopStartedWhileDrawingGetsItsEvents)
+{
+    forms::testing::BoundDatabase db;
+    QWidget fenetre;
+    fenetre.resize(200, 100);
+    fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    struct Boite : QObject
+    {
+        bool ouverte = false;
+        bool parSonEvenement = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() != QEvent::Paint || ouverte)
+                return false;
+            ouverte = true;
+            QEventLoop boucle;
+            struct Fin : QObject
+            {
+                QEventLoop& boucle;
+                bool& recu;
+                Fin(QEventLoop& b, bool& r) : boucle(b), recu(r) {}
+                bool event(QEvent* e) override
+                {
+                    if (e->type() != QEvent::User)
+                        return QObject::event(e);
+                    recu = true;
+                    boucle.quit();
+                    return true;
+                }
+            } fin(boucle, parSonEvenement);
+            QCoreApplication::postEvent(&fin, new QEvent(QEvent::User));
+            // Should the event never come, the box is closed by a queued call, which nothing holds
+            // back.
+            std::promise<void> fermee;
+            std::thread garde([&boucle, f = fermee.get_future()] {
+                if (f.wait_for(3s) == std::future_status::timeout)
+                    QMetaObject::invokeMethod(&boucle, &QEventLoop::quit, Qt::QueuedConnection);
+            });
+            boucle.exec();
+            fermee.set_value();
+            garde.join();
+            return false;
+        }
+    } boite;
+    fenetre.installEventFilter(&boite);
+    std::promise<void> pret, fin;
+    std::thread ecrivain = forms::testing::HoldWriteLock(db.Open(), pret, fin.get_future().share());
+    pret.get_future().wait();
+    std::thread fini([&] {
+        std::this_thread::sleep_for(300ms);
+        fin.set_value();
+    });
+    fenetre.update();
+    db.connection.Execute("UPDATE Articles SET Designation = 'GANTS CUIR' WHERE Reference = 1000");
+    fini.join();
+    ecrivain.join();
+    EXPECT_TRUE(boite.ouverte);
+    EXPECT_TRUE(boite.parSonEvenement);
 }
 
 // A long piece of work shows the wait pointer, draws the windows at its steps, and gives the
