@@ -4,6 +4,7 @@
 #include "harnix/catalogue/FrmStock.h"
 #include "harnix/commun/FnTundrel.h"
 #include "harnix/magasin/EntreeStock.h"
+#include "platform/ado/Connection.h"
 #include "platform/ado/CurrentRow.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
@@ -11,12 +12,37 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/ResumeNext.h"
 
+#include <QTimer>
+
+#include <functional>
+
 namespace {
 
 void Libelle(const char* texte, QWidget* cadre, int haut)
 {
     auto* label = new forms::Label({}, texte, cadre);
     forms::MoveTwips(*label, 120, haut + 40, 1300, 285);
+}
+
+// The failure kept is another workstation's lock, which a statement did not wait for.
+bool VerrouTenu(const vb::ResumeNext& span)
+{
+    return span.Description() == ado::OtherWorkstationWriting;
+}
+
+// Reads again without waiting for another workstation's lock; while that lock keeps the
+// re-read from reading (it answers false), again every half second for as long as the window
+// lives.
+void RelireSansAttendre(QObject* fenetre, const std::function<bool()>& relire)
+{
+    bool lu = false;
+    {
+        const ado::NoLockWait sansAttente;
+        lu = relire();
+    }
+    if (!lu)
+        QTimer::singleShot(500, fenetre,
+                           [fenetre, relire] { RelireSansAttendre(fenetre, relire); });
 }
 
 } // namespace
@@ -174,17 +200,29 @@ void FrmStock::EnregistrerEntreeStock(int32_t stock, int32_t unites)
         EntreeStock::Enregistrer(cn, rs[Fiche], stock, unites, Text1->text().toStdString());
     } catch (const vb::Error&) {
         // Nothing was written. The card's totals are the grid's: both are read again, so that
-        // the window shows the article as the file now holds it.
-        const bool surUneLigne = !rs[Grille].Eof() && !rs[Grille].Bof();
-        const ado::Bookmark signet = surUneLigne ? rs[Grille].GetBookmark() : ado::Bookmark();
-        vb::ResumeNext span;
-        span([&] { rs[Grille].Requery(); });
-        span([&] {
-            if (surUneLigne)
-                rs[Grille].SetBookmark(signet);
+        // the window shows the article as the file now holds it. A write that gave up on another
+        // workstation's lock says so at once: the re-read does not wait for that lock, and what
+        // it cannot read while the lock stays is read once the lock goes.
+        RelireSansAttendre(this, [this] {
+            // Whether the file can be read now, first: a re-read refused halfway would leave its
+            // record set empty until the next one.
+            vb::ResumeNext essai;
+            if (!essai([&] { cn.Execute("SELECT TOP 1 Reference FROM ArticleEnStock"); }))
+                return !VerrouTenu(essai);
+            const bool surUneLigne = !rs[Grille].Eof() && !rs[Grille].Bof();
+            const ado::Bookmark signet = surUneLigne ? rs[Grille].GetBookmark() : ado::Bookmark();
+            vb::ResumeNext span;
+            if (!span([&] { rs[Grille].Requery(); }) && VerrouTenu(span))
+                return false;
+            span([&] {
+                if (surUneLigne)
+                    rs[Grille].SetBookmark(signet);
+            });
+            if (!span([&] { rs[Fiche].Requery(); }) && VerrouTenu(span))
+                return false;
+            span([&] { SuivreGrille(); });
+            return true;
         });
-        span([&] { rs[Fiche].Requery(); });
-        span([&] { SuivreGrille(); });
         throw;
     }
 }

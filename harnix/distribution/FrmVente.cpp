@@ -10,6 +10,7 @@
 #include "platform/forms/Keys.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/Registry.h"
+#include "platform/forms/WaitPointer.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/DateTime.h"
 #include "platform/vb/ResumeNext.h"
@@ -349,6 +350,8 @@ void FrmVente::ChercherDate(const std::string& texte)
     // that does not hold the whole order, their first may lie outside the list.
     if (rs1.Eof() ? !debut_ && ToutLu() : !debut_ || rs1.AbsolutePosition() > 1)
         return;
+    // Beyond the headers read: the wait pointer shows and the windows stay drawn.
+    const forms::LongWork attente;
     if (const auto premier = Entete(ListeVentes::Premier(Ordre(), std::nullopt, critere)))
         Montrer(*premier);
 }
@@ -377,6 +380,7 @@ void FrmVente::ChercherDebut(const std::string& texte)
             ListeVentes::Entete{vb::CLng(rs1.ValueAt(dernier, Ordinal(rs1, "NumVente"))), false};
     else
         condition += " AND " + champ + " >= '" + ado::DoubledQuotes(prefixe) + "'";
+    const forms::LongWork attente;
     if (const auto trouve = Entete(ListeVentes::Premier(Ordre(), apres, condition)))
         Montrer(*trouve);
 }

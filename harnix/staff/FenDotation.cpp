@@ -13,14 +13,17 @@
 #include "platform/forms/Colors.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Geometry.h"
+#include "platform/forms/KeepDrawn.h"
 #include "platform/forms/MousePointer.h"
 #include "platform/forms/Registry.h"
+#include "platform/forms/WaitPointer.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/ResumeNext.h"
 #include "platform/win/Process.h"
 #include "platform/workbook/Workbook.h"
 
+#include <optional>
 #include <tuple>
 
 using FonctionUtilitaires::ConvertNullStr;
@@ -507,8 +510,14 @@ void FenDotation::GenererDotation()
         CritereServices = conditions.CritereServices;
         CritereProfile = conditions.CritereProfile;
 
-        const CalculDotation::Resultat resultat = CalculDotation::Calculer(
-            cn, NbJours, etat.Filtre, [this](int p) { AfficherProgression(p); });
+        // Seconds for several sites of a large company: the wait pointer shows and the windows
+        // stay drawn, at each step of the computation and as its query runs.
+        const forms::LongWork attente;
+        const CalculDotation::Resultat resultat =
+            CalculDotation::Calculer(cn, NbJours, etat.Filtre, [this](int p) {
+                AfficherProgression(p);
+                forms::KeepWindowsDrawn();
+            });
         PreparerGrille();
         RemplirGrille(resultat.Lignes);
         StockInsuffisant = resultat.StockInsuffisant;
@@ -607,10 +616,13 @@ void FenDotation::Command1_Click()
 void FenDotation::ExporterExcel()
 {
     try {
+        // Seconds on a large company: the wait pointer shows and the windows stay drawn.
+        std::optional<forms::LongWork> attente(std::in_place);
         const std::string dossier = Global::ProgramFolder();
         const auto classeur = workbook::Workbook::Open(dossier + "/DotationMO.xlsx");
         workbook::Worksheet& feuille = classeur->Worksheets("Feuil1");
         for (int i = 1; i <= NbLignesResultat; ++i) {
+            forms::KeepWindowsDrawn();
             const std::string ligne = std::to_string(i + 4);
             for (int j = 0; j <= 8; ++j) {
                 const std::string cellule = char('A' + j) + ligne;
@@ -627,6 +639,7 @@ void FenDotation::ExporterExcel()
         }
         const std::string resultat = dossier + "/Dotation.xlsx";
         classeur->SaveAs(resultat);
+        attente.reset();
         // The workbook is left open for the user, in the desktop's program for it; without one,
         // the user is told where to find it.
         const bool ouvert = OuvrirClasseur ? OuvrirClasseur(resultat) : win::ShellOpen(resultat);

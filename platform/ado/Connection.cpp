@@ -42,25 +42,70 @@ std::function<void()>& Hook()
     return *hook;
 }
 
+std::function<void()>& Pump()
+{
+    static auto* pump = new std::function<void()>;
+    return *pump;
+}
+
+// What the waiting thread is doing: running the hook or the pump (no statement may run then),
+// inside LongWork, inside NoLockWait.
+thread_local int pumping = 0;
+thread_local int longWork = 0;
+thread_local int noLockWait = 0;
+thread_local std::chrono::steady_clock::time_point lastPump;
+
+// The pump runs at most this often: enough for the windows to follow a window moved over them.
+constexpr std::chrono::milliseconds PumpInterval{40};
+
+// Runs the hook or the pump on this thread. It is called from inside SQLite, which nothing may
+// leave by an exception: what the windows throw is dropped (they report their own failures).
+void RunOnWaitingThread(const std::function<void()>& stored)
+{
+    std::function<void()> f;
+    {
+        std::lock_guard lock(HookMutex());
+        f = stored;
+    }
+    if (!f) {
+        return;
+    }
+    ++pumping;
+    try {
+        f();
+    } catch (...) {
+    }
+    --pumping;
+}
+
+// The pump, unless it ran a moment ago or already runs (a statement refused from it).
+void PumpNow()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (pumping > 0 || now - lastPump < PumpInterval) {
+        return;
+    }
+    lastPump = now;
+    RunOnWaitingThread(Pump());
+}
+
 // SQLite's busy handler: the first call of a wait tells the hook, then each call sleeps a little
-// longer (up to a tenth of a second, so that the lock is taken soon after it is free) until the
-// timeout has passed since the wait began.
+// longer (up to a tenth of a second, so that the lock is taken soon after it is free), running the
+// pump between the sleeps, until the timeout has passed since the wait began. Under NoLockWait the
+// statement does not wait.
 int WaitForLock(void* data, int count)
 {
+    if (noLockWait > 0) {
+        return 0;
+    }
     using Clock = std::chrono::steady_clock;
     auto& began = *static_cast<Clock::time_point*>(data);
     const Clock::time_point now = Clock::now();
     if (count == 0) {
         began = now;
-        std::function<void()> hook;
-        {
-            std::lock_guard lock(HookMutex());
-            hook = Hook();
-        }
-        if (hook) {
-            hook();
-        }
+        RunOnWaitingThread(Hook());
     }
+    PumpNow();
     const auto left = std::chrono::milliseconds(busyTimeout.load()) -
                       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began);
     if (left <= std::chrono::milliseconds::zero()) {
@@ -70,6 +115,15 @@ int WaitForLock(void* data, int count)
     const int step = Steps[std::min<size_t>(static_cast<size_t>(count), std::size(Steps) - 1)];
     std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(step)));
     return 1;
+}
+
+// SQLite's progress handler: the statements of a long piece of work run the pump as they go.
+int PumpDuringLongWork(void*)
+{
+    if (longWork > 0) {
+        PumpNow();
+    }
+    return 0;
 }
 
 std::string Trim(std::string_view s)
@@ -315,6 +369,8 @@ void Connection::Open(std::string_view connectionString, std::string_view, std::
     // write-ahead journal and changing the journal's mode fail when the folder or the disk
     // cannot take the writes.
     sqlite3_busy_handler(db, WaitForLock, &session_->waitBegan);
+    // Every few thousand instructions of a statement: cheap while no long work asks for the pump.
+    sqlite3_progress_handler(db, 4000, PumpDuringLongWork, nullptr);
     int rc = FirstRead(db);
     if (rc == SQLITE_OK && !sqlite3_db_readonly(db, "main")) {
         rc = UseRollbackJournal(db);
@@ -366,6 +422,44 @@ void SetBusyWaitHook(std::function<void()> hook)
     std::lock_guard lock(HookMutex());
     Hook() = std::move(hook);
 }
+
+void SetWaitPump(std::function<void()> pump)
+{
+    std::lock_guard lock(HookMutex());
+    Pump() = std::move(pump);
+}
+
+LongWork::LongWork()
+{
+    ++longWork;
+}
+
+LongWork::~LongWork()
+{
+    --longWork;
+}
+
+NoLockWait::NoLockWait()
+{
+    ++noLockWait;
+}
+
+NoLockWait::~NoLockWait()
+{
+    --noLockWait;
+}
+
+namespace detail {
+
+void RequireNoPump()
+{
+    if (pumping > 0) {
+        Raise(ErrNotAllowed, "Operation is not allowed while the program waits: no statement "
+                             "may run from what draws the windows then.");
+    }
+}
+
+} // namespace detail
 
 void CloseAllConnections()
 {

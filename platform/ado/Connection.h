@@ -90,9 +90,37 @@ void SetBusyTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds BusyTimeout();
 
 // Runs on the waiting thread when a statement starts waiting for another connection's lock (once
-// per wait), so that the program can show that it waits; the wait itself blocks the thread.
-// Installed by the windows' library; none by default.
+// per wait), so that the program can show that it waits. Installed by the windows' library; none
+// by default.
 void SetBusyWaitHook(std::function<void()> hook);
+
+// Runs on a thread that waits, a few times a second: between the tries of a wait for another
+// connection's lock, and inside the statements of a long piece of work (LongWork), so that the
+// program keeps its windows drawn. It runs inside a statement of the thread: no statement may run
+// from it (one raises 3219), and what it throws is dropped. Installed by the windows' library; none
+// by default.
+void SetWaitPump(std::function<void()> pump);
+
+// While one lives on a thread, the statements of that thread run the wait pump as they go.
+class LongWork
+{
+public:
+    LongWork();
+    ~LongWork();
+    LongWork(const LongWork&) = delete;
+    LongWork& operator=(const LongWork&) = delete;
+};
+
+// While one lives on a thread, a statement of that thread that finds another connection's lock
+// fails at once, saying that another workstation is writing, instead of waiting for it.
+class NoLockWait
+{
+public:
+    NoLockWait();
+    ~NoLockWait();
+    NoLockWait(const NoLockWait&) = delete;
+    NoLockWait& operator=(const NoLockWait&) = delete;
+};
 
 // Closes every open connection of the process, each file's journal written back into it, so
 // that the database files hold every change on their own. The program's end runs it.

@@ -56,6 +56,7 @@ void RaiseSqlite(sqlite3* db, int rc)
 
 Statement::Statement(sqlite3* db, const std::string& sql) : db_(db)
 {
+    RequireNoPump();
     const int rc =
         sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK) {
@@ -70,6 +71,7 @@ Statement::~Statement()
 
 int Statement::Step()
 {
+    RequireNoPump();
     const int rc = sqlite3_step(stmt_);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         RaiseSqlite(db_, rc);
@@ -382,6 +384,7 @@ void BindParameters(sqlite3_stmt* stmt, const std::vector<vb::Variant>& bindings
 
 long Session::Run(const std::string& sql, const std::vector<vb::Variant>& bindings)
 {
+    RequireNoPump();
     sqlite3* handle = Handle();
     long changed = 0;
     const char* tail = sql.c_str();

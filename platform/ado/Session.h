@@ -39,6 +39,10 @@ inline constexpr const char* ErrorSource = "ado";
 // Raises the error that matches an SQLite result code and the handle's message.
 [[noreturn]] void RaiseSqlite(sqlite3* db, int rc);
 
+// Raises 3219 while the thread runs the wait pump (SetWaitPump): the connection waiting then is
+// inside a statement, and SQLite forbids running another on it.
+void RequireNoPump();
+
 // A prepared statement, finalised on destruction.
 class Statement
 {

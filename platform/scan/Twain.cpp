@@ -1,7 +1,8 @@
 #include "platform/scan/Twain.h"
 
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/MousePointer.h"
+#include "platform/forms/KeepDrawn.h"
+#include "platform/forms/WaitPointer.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -12,6 +13,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <chrono>
+#include <future>
 
 namespace scan {
 
@@ -100,11 +104,18 @@ bool TWAIN_AcquireToClipboard(QWidget* owner)
         }
         appareil = appareils.front().name;
     }
-    const enum forms::MousePointer avant = forms::MousePointer();
-    forms::SetMousePointer(forms::MousePointer::Hourglass);
     std::string erreur;
-    const QImage page = Scan(appareil, Mode::Colour, &erreur);
-    forms::SetMousePointer(avant);
+    QImage page;
+    {
+        // A scan takes seconds: it runs on a thread of its own while the windows stay drawn,
+        // with the wait pointer; nothing else runs meanwhile.
+        const forms::LongWork attente;
+        std::future<QImage> scan =
+            std::async(std::launch::async, [&] { return Scan(appareil, Mode::Colour, &erreur); });
+        while (scan.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            forms::KeepWindowsDrawn();
+        page = scan.get();
+    }
     if (page.isNull()) {
         forms::MsgBox(
             QString::fromStdString("Le scanner " + appareil + " n'a pas pu numériser : " + erreur),

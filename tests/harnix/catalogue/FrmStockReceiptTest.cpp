@@ -3,10 +3,18 @@
 
 #include "FrmStockFixture.h"
 
+#include "harnix/commun/Global.h"
+#include "platform/ado/Connection.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/testing/Drive.h"
 #include "platform/forms/testing/ProgramFolder.h"
 #include "platform/vb/DateTime.h"
+
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <chrono>
 
 using namespace forms::testing;
 using catalogue::testing::Choisir;
@@ -273,6 +281,52 @@ TEST_F(FrmStockReceiptTest, ARefusedReceiptShowsTheStockReread)
     EXPECT_EQ(f.Label2(FrmStock::LabelQteGlobal).Caption().toStdString(),
               Stored("SELECT QteGlobal AS V FROM StockGlobal WHERE Reference = 1050", "V").at(0));
     EXPECT_EQ(vb::CStr(f.data1->Recordset()["QteEnStock"].Value()), "39");
+}
+
+// Another workstation holds the file (its stock change not yet committed) longer than a write
+// waits: the receipt says so when its write gives up, not after the re-reads wait as long again;
+// the window keeps what it shows, and reads the stock once the other workstation is done.
+TEST_F(FrmStockReceiptTest, AReceiptRefusedByAnotherWorkstationsLockSaysSoWhenItGivesUp)
+{
+    using namespace std::chrono_literals;
+    FrmStock& f = Ouvrir();
+    Saisir(f, 1050, "2");
+    ado::Connection autre;
+    autre.Open(Global::ChaineConnexion);
+    ASSERT_EQ(sqlite3_exec(autre.Handle(),
+                           "BEGIN EXCLUSIVE; UPDATE ArticleEnStock SET QteEnStock = 39 "
+                           "WHERE Reference = 1050",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    constexpr auto attente = 1000ms;
+    ado::SetBusyTimeout(attente);
+    Script().ExpectMsgBox(forms::vbOK, "Un autre poste est en train d'écrire");
+    const auto debut = std::chrono::steady_clock::now();
+    Click(*f.CmdOkStock);
+    const auto duree = std::chrono::steady_clock::now() - debut;
+    ado::SetBusyTimeout(ado::DefaultBusyTimeout);
+    Script().VerifyAllAnswered();
+    EXPECT_GE(duree, attente);
+    EXPECT_LT(duree, 2 * attente) << "the re-reads waited for the lock too";
+    // What the window held stays on show while the other workstation holds the file.
+    EXPECT_EQ(f.Label2(FrmStock::LabelQteEnStock).Caption(), "40");
+    EXPECT_EQ(vb::CStr(f.data1->Recordset()["QteEnStock"].Value()), "40");
+    EXPECT_TRUE(f.FrmEntreStock->isVisible());
+
+    ASSERT_EQ(sqlite3_exec(autre.Handle(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto limite = std::chrono::steady_clock::now() + 5s;
+    while (f.Label2(FrmStock::LabelQteEnStock).Caption() != "39" &&
+           std::chrono::steady_clock::now() < limite)
+        QTest::qWait(20);
+    EXPECT_EQ(f.Label2(FrmStock::LabelQteEnStock).Caption(), "39");
+    EXPECT_EQ(vb::CStr(f.data1->Recordset()["QteEnStock"].Value()), "39");
+    EXPECT_EQ(Grille(f), 1050);
+    EXPECT_SUIVI(f);
+    EXPECT_TRUE(Journal("Qte").empty());
+
+    // Made again, the receipt counts from the stock as it now is.
+    Click(*f.CmdOkStock);
+    EXPECT_EQ(Stocke(1050, "QteEnStock"), "59");
 }
 
 TEST_F(FrmStockReceiptTest, LiveTotal)

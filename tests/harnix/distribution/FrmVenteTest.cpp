@@ -7,6 +7,7 @@
 #include "tests/harnix/distribution/ComptoirFixture.h"
 
 #include "platform/ado/Text.h"
+#include "platform/forms/MousePointer.h"
 #include "platform/forms/Registry.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/DateTime.h"
@@ -14,6 +15,7 @@
 #include "platform/vb/Strings.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <sqlite3.h>
@@ -479,6 +481,43 @@ TEST_F(HistoriqueGenere, SearchesReadTheJournalThroughItsIndexes)
         }
     }
     EXPECT_GE(plages, 3);
+}
+
+// A search whose answer lies beyond the headers read draws the window with the wait pointer
+// while it reads (each key makes the window to be drawn again, as if uncovered meanwhile), and
+// leaves the pointer as it was.
+TEST_F(HistoriqueGenere, SearchesBeyondTheHeadersReadKeepTheWindowDrawn)
+{
+    FrmVente& f = forms::form<FrmVente>();
+    f.Show();
+    struct Temoin : QObject
+    {
+        QWidget* fenetre = nullptr;
+        int peintures = 0;
+        bool eventFilter(QObject* objet, QEvent* e) override
+        {
+            if (objet != fenetre && e->type() == QEvent::KeyPress)
+                fenetre->update();
+            peintures += objet == fenetre && e->type() == QEvent::Paint &&
+                         forms::MousePointer() == forms::MousePointer::Hourglass;
+            return false;
+        }
+    } temoin;
+    temoin.fenetre = &f;
+    f.installEventFilter(&temoin);
+    f.TextCherche->installEventFilter(&temoin);
+    ado::Recordset derniers =
+        database::testing::OpenRecordset(cn, "SELECT MAX(Nom), MAX(Utilisateur) FROM Ventes");
+    const std::string nom = database::testing::Text(derniers.Fields(0L).Value());
+    const std::string badge = database::testing::Text(derniers.Fields(1L).Value());
+    Click(f, "SSOptionNom");
+    Chercher(f, QString::fromStdString(nom));
+    EXPECT_EQ(Courant(f), Premier("Nom", "Nom like '" + nom + "*'"));
+    Click(f, "SSOptionClient");
+    Chercher(f, QString::fromStdString(badge));
+    EXPECT_EQ(Courant(f), Premier("Utilisateur", "Utilisateur like '" + badge + "*'"));
+    EXPECT_GE(temoin.peintures, 2);
+    EXPECT_EQ(forms::MousePointer(), forms::MousePointer::Default);
 }
 
 TEST_F(Historique, AnEmptyJournalShowsNoLines)

@@ -10,10 +10,15 @@
 #include "harnix/commun/Calendrier.h"
 #include "platform/forms/Colors.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/MousePointer.h"
 #include "platform/forms/Registry.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/DateTime.h"
 #include "platform/win/Twips.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QTimer>
 
 #include <array>
 #include <cmath>
@@ -329,6 +334,55 @@ TEST_F(Planificateur, AnExportNothingOpensSaysWhereTheWorkbookIs)
                                      "enregistré sous :\r\n" +
                                      dossier + "/Dotation.xlsx"));
     EXPECT_TRUE(std::filesystem::exists(dossier + "/Dotation.xlsx"));
+}
+
+// The computation and the export show the wait pointer and draw the window while they run,
+// timers waiting; the pointer is back before the workbook is handed to its program.
+TEST_F(Planificateur, TheComputationAndTheExportDrawTheWindowWithTheWaitPointer)
+{
+    const std::string dossier = zad.Folder().Path().string();
+    std::filesystem::copy_file(HARNIX_ASSETS_DIR "/DotationMO.xlsx", dossier + "/DotationMO.xlsx");
+    enum forms::MousePointer pointeurALOuverture = forms::MousePointer::Hourglass;
+    FenDotation::OuvrirClasseur = [&](const std::string&) {
+        pointeurALOuverture = forms::MousePointer();
+        return true;
+    };
+    FenDotation& f = Ouvrir();
+    Click(f, "CmdSelecSites");
+    Periode(f, vb::DateSerial(2024, 3, 1), vb::DateSerial(2024, 3, 31));
+    struct Temoin : QObject
+    {
+        int peintures = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            peintures += e->type() == QEvent::Paint &&
+                         forms::MousePointer() == forms::MousePointer::Hourglass;
+            return false;
+        }
+    } temoin;
+    f.installEventFilter(&temoin);
+    int minuteries = 0;
+    QTimer minuterie;
+    QObject::connect(&minuterie, &QTimer::timeout, [&] {
+        minuteries += forms::MousePointer() == forms::MousePointer::Hourglass;
+    });
+    minuterie.start(1);
+    for (const char* bouton : {"CmdGenerer", "Command1"}) {
+        SCOPED_TRACE(bouton);
+        temoin.peintures = 0;
+        // The window has to be drawn again as the work begins (uncovered as the button is
+        // released).
+        const QMetaObject::Connection relache =
+            QObject::connect(&forms::testing::Find<QAbstractButton>(f, bouton),
+                             &QAbstractButton::released, &f, [&f] { f.update(); });
+        Click(f, bouton);
+        QObject::disconnect(relache);
+        EXPECT_GE(temoin.peintures, 1);
+        EXPECT_EQ(forms::MousePointer(), forms::MousePointer::Default);
+    }
+    EXPECT_EQ(minuteries, 0);
+    EXPECT_EQ(pointeurALOuverture, forms::MousePointer::Default);
+    EXPECT_GT(f.MSFlexGrid1->Rows(), 1);
 }
 
 TEST_F(Planificateur, QuotaLinesWithoutAPeriodAreReportedAndLeftOut)

@@ -34,6 +34,7 @@ protected:
     void TearDown() override
     {
         ado::SetBusyWaitHook({});
+        ado::SetWaitPump({});
         ado::SetBusyTimeout(ado::DefaultBusyTimeout);
     }
 
@@ -165,6 +166,86 @@ TEST_F(TwoConnections, ATransactionOfTemporaryTablesLetsTheOtherWrite)
                  vb::Error);
     EXPECT_EQ(Count(poste, "SELECT COUNT(*) FROM CA"), 2);
     EXPECT_EQ(Count(poste, "PRAGMA cache_spill"), 0);
+}
+
+// The pump runs between the tries of a wait, several times a second; a statement tried from it,
+// on the waiting connection or another, is refused; the wait then goes on and the write is made.
+TEST_F(TwoConnections, TheWaitRunsThePumpFromWhichNoStatementRuns)
+{
+    std::atomic<int> pompes = 0;
+    std::pair<int32_t, std::string> refus, refusAutre;
+    ado::Connection troisieme = db.Open();
+    ado::SetWaitPump([&] {
+        if (pompes++ == 0) {
+            refus = Raised([&] { poste.Execute("SELECT COUNT(*) FROM Ventes"); });
+            refusAutre = Raised([&] { troisieme.Execute("SELECT COUNT(*) FROM Ventes"); });
+        }
+    });
+    std::promise<void> pret, fin;
+    std::thread ecrivain = Ecrit(pret, fin.get_future().share());
+    pret.get_future().wait();
+    std::thread fini([&] {
+        std::this_thread::sleep_for(600ms);
+        fin.set_value();
+    });
+    poste.Execute("INSERT INTO Ventes VALUES (3, 'PETIT')");
+    ecrivain.join();
+    fini.join();
+    EXPECT_GE(pompes, 5);
+    EXPECT_EQ(refus.first, 3219);
+    EXPECT_EQ(refusAutre.first, 3219);
+    EXPECT_EQ(Count(poste, "SELECT COUNT(*) FROM Ventes"), 3);
+    // Outside a wait, nothing calls it and statements run.
+    const int avant = pompes;
+    EXPECT_EQ(Count(troisieme, "SELECT COUNT(*) FROM Ventes"), 3);
+    EXPECT_EQ(pompes, avant);
+}
+
+// Under NoLockWait a statement that finds the other's lock fails at once, without telling the
+// hook; the next statement waits again.
+TEST_F(TwoConnections, UnderNoLockWaitAStatementFailsAtOnce)
+{
+    std::promise<void> pret, fin;
+    std::thread ecrivain = Ecrit(pret, fin.get_future().share());
+    pret.get_future().wait();
+    const auto debut = std::chrono::steady_clock::now();
+    {
+        const ado::NoLockWait sansAttente;
+        EXPECT_EQ(Raised([&] { poste.Execute("UPDATE Ventes SET Nom = 'X'"); }).second,
+                  ado::OtherWorkstationWriting);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, 1s);
+    EXPECT_EQ(attentes, 0);
+    std::thread fini([&] {
+        std::this_thread::sleep_for(200ms);
+        fin.set_value();
+    });
+    poste.Execute("UPDATE Ventes SET Nom = 'X' WHERE NumVente = 1");
+    ecrivain.join();
+    fini.join();
+    EXPECT_EQ(attentes, 1);
+    EXPECT_EQ(Count(poste, "SELECT COUNT(*) FROM Ventes WHERE Nom = 'X'"), 1);
+}
+
+// A long statement runs the pump as it goes inside a LongWork, and only there.
+TEST_F(TwoConnections, ALongStatementRunsThePumpInsideALongWork)
+{
+    std::atomic<int> pompes = 0;
+    ado::SetWaitPump([&] { ++pompes; });
+    const std::string longue = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                               "WHERE x < 3000000) SELECT COUNT(*) FROM c";
+    EXPECT_EQ(Count(poste, longue), 3000000);
+    EXPECT_EQ(pompes, 0);
+    const auto debut = std::chrono::steady_clock::now();
+    {
+        const ado::LongWork travail;
+        EXPECT_EQ(Count(poste, longue), 3000000);
+    }
+    const auto duree = std::chrono::steady_clock::now() - debut;
+    // Every 40 ms at most, from the statement's start.
+    ASSERT_GT(duree, 100ms) << "the statement is too short to show the pump";
+    EXPECT_GE(pompes, 1);
+    EXPECT_LE(pompes, duree / 40ms + 1);
 }
 
 } // namespace

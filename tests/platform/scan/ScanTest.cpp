@@ -2,20 +2,27 @@
 // (SANE_CONFIG_DIR): two virtual devices drawing a colour pattern, 80 x 100 mm at 50 dpi.
 
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/MousePointer.h"
 #include "platform/forms/testing/Dialogs.h"
 #include "platform/forms/testing/Drive.h"
 #include "platform/scan/Twain.h"
 #include "tests/platform/scan/TestScanners.h"
 
 #include <QClipboard>
+#include <QExposeEvent>
 #include <QGuiApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <malloc.h>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -25,12 +32,13 @@ namespace {
 // the sanitizer build's suppression for it applies and every other leak still counts.
 [[maybe_unused]] void* const testBackend = dlopen(SANE_TEST_BACKEND, RTLD_NOW | RTLD_NODELETE);
 
-// The cases without any scanner need a configuration of their own (ctest's test_scan_none):
-// started with the two scanners, the program leaves them out unless told otherwise.
+// The cases without any scanner and those of slow scanners need configurations of their own
+// (ctest's test_scan_none and test_scan_slow): started with the two scanners, the program leaves
+// them out unless told otherwise.
 [[maybe_unused]] const bool withoutNoScanner = [] {
     const char* folder = std::getenv("SANE_CONFIG_DIR");
     return folder && std::string(folder) == SANE_TEST_CONFIG &&
-           ::setenv("GTEST_FILTER", "-NoScanner.*", 0) == 0;
+           ::setenv("GTEST_FILTER", "-NoScanner.*:SlowScanner.*", 0) == 0;
 }();
 
 class ScanTest : public forms::testing::WindowTest
@@ -174,4 +182,51 @@ TEST(NoScanner, SaysSoAndScansNothing)
     forms::testing::Script().ExpectMsgBox(forms::vbOK, "Aucun scanner n'est disponible.");
     EXPECT_FALSE(scan::TWAIN_AcquireToClipboard(nullptr));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "avant");
+}
+
+// Run with scanners that send their pages slowly (the folder sane-slow): while the scan runs, the
+// window uncovered by another is drawn again, with the wait pointer, and the timers wait.
+TEST(SlowScanner, TheWindowsAreDrawnWithTheWaitPointerDuringAScan)
+{
+    QWidget fenetre;
+    fenetre.resize(200, 100);
+    fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+    struct Temoin : QObject
+    {
+        int exposes = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Expose &&
+                forms::MousePointer() == forms::MousePointer::Hourglass)
+                ++exposes;
+            return false;
+        }
+    } temoin;
+    fenetre.windowHandle()->installEventFilter(&temoin);
+    int minuteries = 0;
+    QTimer minuterie;
+    QObject::connect(&minuterie, &QTimer::timeout, [&] {
+        minuteries += forms::MousePointer() == forms::MousePointer::Hourglass;
+    });
+    minuterie.start(5);
+
+    auto* expose = new QExposeEvent(QRegion(0, 0, 200, 100));
+    std::thread systeme([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        QCoreApplication::postEvent(fenetre.windowHandle(), expose);
+    });
+    scan::SetChosenSource("test:0");
+    QGuiApplication::clipboard()->clear();
+    const auto debut = std::chrono::steady_clock::now();
+    const bool scanne = scan::TWAIN_AcquireToClipboard(nullptr);
+    const auto duree = std::chrono::steady_clock::now() - debut;
+    systeme.join();
+    scan::SetChosenSource({});
+    EXPECT_TRUE(scanne);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(157, 196));
+    ASSERT_GT(duree, std::chrono::milliseconds(300)) << "the scan was too quick to show the wait";
+    EXPECT_EQ(temoin.exposes, 1);
+    EXPECT_EQ(minuteries, 0);
+    EXPECT_EQ(forms::MousePointer(), forms::MousePointer::Default);
 }
