@@ -25,7 +25,13 @@ using forms::testing::Script;
 
 constexpr const char* VariableBase = "HARNIX_DEUX_POSTES_BASE";
 constexpr const char* VariablePoste = "HARNIX_DEUX_POSTES_POSTE";
+// Prints of each kind by each workstation: fewer in the sanitizer builds, where a print takes
+// several times as long, so that the test stays within its time.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int Impressions = 25;
+#else
 constexpr int Impressions = 200;
+#endif
 
 // A workstation's employee, period and lines: its lines alone are in its period.
 struct Poste
