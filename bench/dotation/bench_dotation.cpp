@@ -6,6 +6,7 @@
 // grid to the workbook against the same cells written with the workbook library, and its commit
 // of every employee's movements against the same rows written by prepared statements.
 
+#include "bench/large/GrandeBase.h"
 #include "harnix/commun/Global.h"
 #include "harnix/database/Databases.h"
 #include "harnix/magasin/CalculDotation.h"
@@ -36,6 +37,8 @@
 #include <vector>
 
 namespace {
+
+using grande::MemeTravail;
 
 constexpr int Employes = 5000;
 constexpr int Sites = 200;
@@ -241,17 +244,6 @@ long Rangs(sqlite3* db, const std::string& sql)
         ++rangs;
     sqlite3_finalize(requete);
     return rangs;
-}
-
-// Whether the floor did the work the port's own statement gives: otherwise the benchmark fails.
-bool MemeTravail(benchmark::State& state, long fait, long attendu, const char* quoi)
-{
-    if (fait == attendu)
-        return true;
-    state.SkipWithError(
-        (std::string(quoi) + ": " + std::to_string(fait) + " instead of " + std::to_string(attendu))
-            .c_str());
-    return false;
 }
 
 QApplication& Application()
