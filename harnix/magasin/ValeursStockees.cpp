@@ -64,7 +64,8 @@ void VerifierDatesPeriode(ado::Connection& connexion, vb::Date debut, vb::Date f
         // A value that reads as no date belongs to no period.
         if (date.Type() != vb::VarType::Date || vb::CLng(rs["Compte"].Value()) != 0)
             continue;
-        if (!badge.empty() && vb::CStr(rs["Utilisateur"].Value()) != badge)
+        const vb::Variant utilisateur = rs["Utilisateur"].Value();
+        if (!badge.empty() && (utilisateur.IsNull() || vb::CStr(utilisateur) != badge))
             continue;
         const vb::Date jour = date.DateValue();
         if (jour < debut.DatePart() || !(jour < lendemain))
